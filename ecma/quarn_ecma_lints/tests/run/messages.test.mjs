@@ -138,6 +138,18 @@ test('vars beside lexical names they do not pass compile and run', () => {
   assert.deepEqual([...vm.runInNewContext(code)], [2, 4, 5, 6, 8, 7]);
 });
 
+test('block functions of sloppy code beside vars of their name compile and run', () => {
+  const code = 'var r = []; r.push(typeof f); { function f() { return 1; } } var f; r.push(f());' +
+               ' function g() { var h = 2; if (true) { function h() { return 3; } } return h(); } r.push(g());' +
+               ' switch (1) { case 1: function k() { return 4; } } var k; r.push(k()); r;';
+  for (const target of ['es5', 'esnext']) {
+    const out = compile({ isModule: false, jsc: { target } }, 'a.js', code);
+    assert.equal(out.error, undefined, target);
+    assert.deepEqual([...vm.runInNewContext(out.code)], [...vm.runInNewContext(code)], target);
+  }
+  assert.deepEqual([...vm.runInNewContext(code)], ['undefined', 1, 3, 4]);
+});
+
 test('the findings come in the rules\' order, whatever the options of jsc.lints', () => {
   const code = 'function f(g, g) {} export { e }; export { e }; let d; let d; const c = 1; c = 2;';
   const { error } = compile({}, 'a.mjs', code);
