@@ -27,6 +27,7 @@
 
 #include "quarn/common/handler.h"
 #include "quarn/common/scoped_assign.h"
+#include "quarn/ecma/utils/pat_ids.h"
 #include "rules.h"
 
 namespace quarn::lints {
@@ -290,9 +291,24 @@ class DuplicateBindingsT : public Base {
     checked(n.cons, [&] { Base::visit_switch_case(n); });
   }
 
+  // A `var` in the body may redeclare a plain catch parameter, not one bound
+  // by a pattern: the pattern's names are the clause's lexical names, each
+  // bound once.
   void visit_catch_clause(const ast::CatchClause& n) override {
     ScopedAssign declaring(mode_, Mode{ast::VarDeclKind::Var, true});
-    Base::visit_catch_clause(n);
+    if (!n.param || n.param->is_ident()) {
+      Base::visit_catch_clause(n);
+      return;
+    }
+    in_frame(false, [&] {
+      Base::visit_catch_clause(n);
+      if (off_) return;
+      Frame& clause = frames_.back();
+      utils::for_each_pat_binding_ident(*n.param, [&](const ast::Ident& id) {
+        auto [it, inserted] = clause.lexical.try_emplace(id.sym, id.span);
+        if (!inserted) report_once(id.sym, id.span, it->second);
+      });
+    });
   }
 
   // A pattern head assigns to names declared elsewhere: it declares nothing,

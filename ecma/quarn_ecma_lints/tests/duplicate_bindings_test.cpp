@@ -101,6 +101,10 @@ TEST(DuplicateBindings, VarsThroughBlocks) {
       {"{ let a; class K { static { var a; } m() { { var a; } } } }", {}},
       {"for (var i; ; ) { let i; } for (let j of l) { (function () { var j; }); }", {}},
       {"try {} catch (e) { var e; }", {}, kScript},
+      {"try {} catch ([e]) { var e; }", {dup("25-26", "15-16", "e")}, kScript},
+      {"try {} catch ({ a: [e] }) { if (x) { for (var e of l); } }", {dup("46-47", "20-21", "e")}},
+      {"try {} catch ([e]) { function g() { var e; } var f; } var e;", {}, kScript},
+      {"try {} catch ([e, { e }]) {}", {dup("20-21", "15-16", "e")}, kScript},
       {"namespace N { let a; } { var a; } let b; namespace M { { var b; } }", {}, kTs},
   });
 }
