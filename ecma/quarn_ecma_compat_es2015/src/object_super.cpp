@@ -408,6 +408,11 @@ ast::BlockStmt* wrapper_block(ast::Expr& v, const void* walked) {
   return &callee.as_arrow().body->as_block_stmt();
 }
 
+template <class T>
+void declare_at_head(ast::Vec<T>& list, ast::Vec<ast::Ident> ids) {
+  if (!ids.empty()) utils::insert_after_directives(list, var_of(std::move(ids)));
+}
+
 }  // namespace
 
 ast::Vec<ast::Ident> ObjectSuperHooks::close() {
@@ -416,47 +421,21 @@ ast::Vec<ast::Ident> ObjectSuperHooks::close() {
   return ids;
 }
 
-void ObjectSuperHooks::exit_module_items(ast::Vec<ast::ModuleItem>& items) {
-  ast::Vec<ast::Ident> ids = close();
-  if (!ids.empty()) utils::insert_after_directives(items, var_of(std::move(ids)));
+void ObjectSuperHooks::declare(ast::Vec<ast::ModuleItem>& items) {
+  declare_at_head(items, close());
 }
 
-void ObjectSuperHooks::enter_stmts(ast::Vec<ast::Stmt>&) {
-  params_.push_back(false);
-  open();
+void ObjectSuperHooks::declare(ast::Vec<ast::Stmt>& stmts) {
+  declare_at_head(stmts, close());
 }
 
-void ObjectSuperHooks::exit_stmts(ast::Vec<ast::Stmt>& stmts) {
-  params_.pop_back();
-  ast::Vec<ast::Ident> ids = close();
-  if (!ids.empty()) utils::insert_after_directives(stmts, var_of(std::move(ids)));
-}
-
-// An arrow's body (the only place of this node), after its parameters.
-void ObjectSuperHooks::enter_block_stmt_or_expr(ast::BlockStmtOrExpr&) {
-  params_.back() = false;
-  loops_.push_back(false);
-  open();
-}
-
-void ObjectSuperHooks::exit_arrow_expr(ast::ArrowExpr& a) {
-  params_.pop_back();
-  loops_.pop_back();
+void ObjectSuperHooks::declare(ast::ArrowExpr& a) {
   ast::Vec<ast::Ident> ids = close();
   if (ids.empty()) return;
   if (a.body->is_expr())
     utils::declare_in_arrow_body(a, declarators(std::move(ids)));
   else
     utils::insert_after_directives(a.body->as_block_stmt().stmts, var_of(std::move(ids)));
-}
-
-void ObjectSuperHooks::enter_assign_pat(ast::AssignPat& p) {
-  if (in_params()) defaults_.push_back({.owner = &p, .value = &*p.right, .level = params_.size()});
-}
-
-void ObjectSuperHooks::enter_assign_pat_prop(ast::AssignPatProp& p) {
-  if (in_params() && p.value)
-    defaults_.push_back({.owner = &p, .value = &**p.value, .level = params_.size()});
 }
 
 void ObjectSuperHooks::declare_own(Pending& p) {
@@ -469,9 +448,7 @@ void ObjectSuperHooks::declare_own(Pending& p) {
 // member's own walk declares what the value and the defaults inside it made
 // in that arrow; inside a value of a default of the same parameter list, what
 // that value is decides; otherwise each value declares its own.
-void ObjectSuperHooks::close_default(ast::Box<ast::Expr>& value) {
-  Default d = std::move(defaults_.back());
-  defaults_.pop_back();
+void ObjectSuperHooks::close_default(ast::Box<ast::Expr>& value, ObjectSuperDefault d) {
   Pending item{.value = &value, .homes = std::move(temps_.back()), .inner = std::move(d.inner)};
   temps_.pop_back();
   if (ast::BlockStmt* block = wrapper_block(*value, d.walked)) {
@@ -491,22 +468,6 @@ void ObjectSuperHooks::close_default(ast::Box<ast::Expr>& value) {
   declare_own(item);
 }
 
-void ObjectSuperHooks::exit_assign_pat(ast::AssignPat& p) {
-  if (defaults_.empty() || defaults_.back().owner != &p) return;
-  if (defaults_.back().walked)
-    close_default(p.right);
-  else
-    defaults_.pop_back();
-}
-
-void ObjectSuperHooks::exit_assign_pat_prop(ast::AssignPatProp& p) {
-  if (defaults_.empty() || defaults_.back().owner != &p) return;
-  if (defaults_.back().walked)
-    close_default(*p.value);
-  else
-    defaults_.pop_back();
-}
-
 void ObjectSuperHooks::enter_stmt(ast::Stmt& s) {
   if (bodies_.empty() || bodies_.back() != &s) return;
   bodies_.pop_back();
@@ -521,10 +482,7 @@ void ObjectSuperHooks::exit_stmt(ast::Stmt& s) {
 }
 
 void ObjectSuperHooks::enter_expr(ast::Expr& e) {
-  if (!defaults_.empty() && defaults_.back().value == &e && !defaults_.back().walked) {
-    defaults_.back().walked = e.address();
-    open();
-  }
+  enter_value(e);
   if (e.is_object()) literals_.push_back({.slot = &e});
 }
 

@@ -277,6 +277,12 @@ ast::Option<ast::Stmt> var_decl_of(std::vector<ast::Ident>& vars) {
       ast::Box<ast::VarDecl>(b::var_decl(ast::VarDeclKind::Var, {.decls = decls.finish()}))));
 }
 
+template <class T>
+void declare_at_head(ast::Vec<T>& list, std::vector<ast::Ident>& vars) {
+  if (ast::Option<ast::Stmt> decl = var_decl_of(vars))
+    utils::insert_after_directives(list, std::move(*decl));
+}
+
 }  // namespace
 
 void SpreadPass::visit_mut_arrow_expr(ast::ArrowExpr& a) {
@@ -320,8 +326,7 @@ void SpreadPass::visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) {
   std::vector<ast::Ident> saved = std::move(vars_);
   vars_.clear();
   for (ast::ModuleItem& item : items) visit_mut_module_item(item);
-  if (ast::Option<ast::Stmt> decl = var_decl_of(vars_))
-    utils::insert_after_directives(items, std::move(*decl));
+  declare_at_head(items, vars_);
   vars_ = std::move(saved);
 }
 
@@ -334,8 +339,7 @@ void SpreadPass::visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) {
   std::vector<ast::Ident> saved = std::move(vars_);
   vars_.clear();
   for (ast::Stmt& s : stmts) visit_mut_stmt(s);
-  if (ast::Option<ast::Stmt> decl = var_decl_of(vars_))
-    utils::insert_after_directives(stmts, std::move(*decl));
+  declare_at_head(stmts, vars_);
   vars_ = std::move(saved);
 }
 
@@ -351,65 +355,22 @@ std::vector<ast::Ident> SpreadHooks::close() {
   return vars;
 }
 
-void SpreadHooks::exit_module_items(ast::Vec<ast::ModuleItem>& items) {
+void SpreadHooks::declare(ast::Vec<ast::ModuleItem>& items) {
   std::vector<ast::Ident> vars = close();
-  if (ast::Option<ast::Stmt> decl = var_decl_of(vars))
-    utils::insert_after_directives(items, std::move(*decl));
+  declare_at_head(items, vars);
 }
 
-void SpreadHooks::enter_stmts(ast::Vec<ast::Stmt>&) {
-  params_.push_back(false);
-  open();
-}
-
-void SpreadHooks::exit_stmts(ast::Vec<ast::Stmt>& stmts) {
-  params_.pop_back();
+void SpreadHooks::declare(ast::Vec<ast::Stmt>& stmts) {
   std::vector<ast::Ident> vars = close();
-  if (ast::Option<ast::Stmt> decl = var_decl_of(vars))
-    utils::insert_after_directives(stmts, std::move(*decl));
+  declare_at_head(stmts, vars);
 }
 
-// The body of an arrow (the only place of this node): its parameters are
-// walked, and what the body aliases is its own.
-void SpreadHooks::enter_block_stmt_or_expr(ast::BlockStmtOrExpr&) {
-  params_.back() = false;
-  open();
-}
-
-void SpreadHooks::exit_arrow_expr(ast::ArrowExpr& a) {
-  params_.pop_back();
+void SpreadHooks::declare(ast::ArrowExpr& a) {
   utils::declare_in_arrow_body(a, utils::declarators_of(close()));
 }
 
-void SpreadHooks::enter_assign_pat(ast::AssignPat& p) {
-  if (in_params()) defaults_.push_back({.owner = &p, .value = &*p.right});
-}
-
-void SpreadHooks::enter_expr(ast::Expr& e) {
-  if (defaults_.empty() || defaults_.back().value != &e || defaults_.back().opened) return;
-  defaults_.back().opened = true;
-  open();
-}
-
-void SpreadHooks::exit_assign_pat(ast::AssignPat& p) {
-  if (defaults_.empty() || defaults_.back().owner != &p) return;
-  bool opened = defaults_.back().opened;
-  defaults_.pop_back();
-  if (opened)
-    p.right = utils::call_with_own_vars(ast::take(p.right), utils::declarators_of(close()));
-}
-
-void SpreadHooks::enter_assign_pat_prop(ast::AssignPatProp& p) {
-  if (!in_params() || !p.value) return;
-  defaults_.push_back({.owner = &p, .value = &**p.value});
-}
-
-void SpreadHooks::exit_assign_pat_prop(ast::AssignPatProp& p) {
-  if (defaults_.empty() || defaults_.back().owner != &p) return;
-  bool opened = defaults_.back().opened;
-  defaults_.pop_back();
-  if (opened)
-    *p.value = utils::call_with_own_vars(ast::take(*p.value), utils::declarators_of(close()));
+void SpreadHooks::close_default(ast::Box<ast::Expr>& value, DefaultValue) {
+  value = utils::call_with_own_vars(ast::take(value), utils::declarators_of(close()));
 }
 
 }  // namespace quarn::compat::es2015

@@ -10,12 +10,15 @@
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/utils/pat_ids.h"
+#include "quarn/ecma/utils/reserved_word_renamer.h"
 
 namespace quarn::compat::es3 {
 
 namespace b = ast::build;
 
 namespace {
+
+using Keys = utils::ReservedWordRenamer::KeyStyle;
 
 constexpr std::array<std::string_view, 16> kWords = {
     "abstract", "boolean", "byte",   "char",  "double",       "final",  "float",     "goto",
@@ -67,8 +70,7 @@ void Es3ReservedWordsHooks::enter_prop(ast::Prop& p) {
   ast::Ident value = p.as_shorthand();
   Atom name = value.sym;
   enter_ident(value);
-  p = b::prop_key_value(b::prop_name_str(name, {.span = value.span}),
-                        ast::Box<ast::Expr>(ast::Expr(value)));
+  p = utils::keep_key(name, value, Keys::Str);
 }
 
 // The default value, if any, is walked in the pattern that replaces the
@@ -76,16 +78,9 @@ void Es3ReservedWordsHooks::enter_prop(ast::Prop& p) {
 void Es3ReservedWordsHooks::enter_object_pat_prop(ast::ObjectPatProp& p) {
   if (!p.is_assign() || !renamed(p.as_assign().key.id.sym.str())) return;
   ast::AssignPatProp& a = p.as_assign();
-  Atom name = a.key.id.sym;
-  Span span = a.span;
   ast::BindingIdent id = ast::clone(a.key);
   enter_ident(id.id);
-  Span key_span = id.id.span;
-  ast::Pat value = ast::Pat(std::move(id));
-  if (a.value)
-    value = b::pat_assign(ast::Box<ast::Pat>(std::move(value)), take(*a.value), {.span = span});
-  p = b::object_pat_prop_key_value(b::prop_name_str(name, {.span = key_span}),
-                                   ast::Box<ast::Pat>(std::move(value)));
+  p = utils::keep_key(a, std::move(id), Keys::Str);
 }
 
 void Es3ReservedWordsHooks::enter_jsx_element_name(ast::JSXElementName& n) {

@@ -10,9 +10,28 @@ namespace quarn::utils {
 
 namespace b = ast::build;
 
-ast::PropName ReservedWordRenamer::key(Atom name, Span span) const {
-  return keys_ == KeyStyle::Str ? b::prop_name_str(name, {.span = span})
-                                : b::prop_name_ident(name, {.span = span});
+namespace {
+
+ast::PropName key(Atom name, Span span, ReservedWordRenamer::KeyStyle keys) {
+  return keys == ReservedWordRenamer::KeyStyle::Str ? b::prop_name_str(name, {.span = span})
+                                                    : b::prop_name_ident(name, {.span = span});
+}
+
+}  // namespace
+
+ast::Prop keep_key(Atom name, ast::Ident renamed, ReservedWordRenamer::KeyStyle keys) {
+  Span span = renamed.span;
+  return b::prop_key_value(key(name, span, keys), ast::Box<ast::Expr>(ast::Expr(renamed)));
+}
+
+ast::ObjectPatProp keep_key(ast::AssignPatProp& p, ast::BindingIdent renamed,
+                            ReservedWordRenamer::KeyStyle keys) {
+  Span key_span = renamed.id.span;
+  ast::Pat value = ast::Pat(std::move(renamed));
+  if (p.value)
+    value = b::pat_assign(ast::Box<ast::Pat>(std::move(value)), take(*p.value), {.span = p.span});
+  return b::object_pat_prop_key_value(key(p.key.id.sym, key_span, keys),
+                                      ast::Box<ast::Pat>(std::move(value)));
 }
 
 // Identifiers and literals, most of the expressions, skip the generic walk.
@@ -62,7 +81,7 @@ void ReservedWordRenamer::visit_mut_prop(ast::Prop& p) {
     ast::Ident value = p.as_shorthand();
     Atom name = value.sym;
     visit_mut_ident(value);
-    p = b::prop_key_value(key(name, value.span), ast::Box<ast::Expr>(ast::Expr(value)));
+    p = keep_key(name, value, keys_);
     return;
   }
   ast::NoTypesVisitMut::visit_mut_prop(p);
@@ -71,17 +90,11 @@ void ReservedWordRenamer::visit_mut_prop(ast::Prop& p) {
 void ReservedWordRenamer::visit_mut_object_pat_prop(ast::ObjectPatProp& p) {
   if (p.is_assign() && renamed(p.as_assign().key.id.sym.str())) {
     ast::AssignPatProp& a = p.as_assign();
-    Atom name = a.key.id.sym;
-    Span span = a.span;
     ast::BindingIdent id = ast::clone(a.key);
+    // The key is renamed (and logged) before the names of its default.
     visit_mut_ident(id.id);
-    Span key_span = id.id.span;
-    ast::Pat value = ast::Pat(std::move(id));
-    if (a.value) {
-      visit_mut_expr(**a.value);
-      value = b::pat_assign(ast::Box<ast::Pat>(std::move(value)), take(*a.value), {.span = span});
-    }
-    p = b::object_pat_prop_key_value(key(name, key_span), ast::Box<ast::Pat>(std::move(value)));
+    if (a.value) visit_mut_expr(**a.value);
+    p = keep_key(a, std::move(id), keys_);
     return;
   }
   ast::NoTypesVisitMut::visit_mut_object_pat_prop(p);

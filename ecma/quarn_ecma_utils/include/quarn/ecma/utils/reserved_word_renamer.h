@@ -33,9 +33,15 @@ class ReservedWordRenamer : public ast::LeafSkippingVisitMut<ast::NoTypesVisitMu
   virtual bool renamed(std::string_view name) const = 0;
 
  private:
-  ast::PropName key(Atom name, Span span) const;
-
   KeyStyle keys_;
 };
+
+// How a shorthand whose name is renamed keeps its key, given its identifier
+// after the renaming (the ES3 member of the shared walk uses these too):
+//   { int }       { int: _int }       (KeyStyle::Str: { "int": _int })
+//   { int = v }   { int: _int = v }   (the default value moved as it is)
+ast::Prop keep_key(Atom name, ast::Ident renamed, ReservedWordRenamer::KeyStyle keys);
+ast::ObjectPatProp keep_key(ast::AssignPatProp& p, ast::BindingIdent renamed,
+                            ReservedWordRenamer::KeyStyle keys);
 
 }  // namespace quarn::utils

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "quarn/ecma/ast/node_ops.h"
+#include "quarn/ecma/compat/es2015/temp_frames.h"
 #include "quarn/ecma/visit/no_types.h"
 #include "quarn/ecma/visit/traversal.h"
 
@@ -44,6 +45,8 @@ class ObjectSuperPass : public ast::NoTypesVisitMut {
 
 ObjectSuperPass object_super();
 
+struct ObjectSuperDefault;
+
 // The member in a shared walk. Each method, getter and setter of a literal
 // is rewritten at its property's exit, before a later member of the walk
 // makes a method of it a function, and the literal gets its home object at
@@ -53,21 +56,16 @@ ObjectSuperPass object_super();
 // that block, as the member's own walk, which meets the block, does (the
 // defaults inside such a value, no longer in a parameter for that walk, too:
 // a default value's home objects wait for the value around it).
-class ObjectSuperHooks : public ast::HookMember {
+class ObjectSuperHooks : public TempFrames<ObjectSuperHooks, ObjectSuperDefault> {
  public:
-  void enter_module_items(ast::Vec<ast::ModuleItem>&) { open(); }
-  void exit_module_items(ast::Vec<ast::ModuleItem>& items);
-  void enter_stmts(ast::Vec<ast::Stmt>&);
-  void exit_stmts(ast::Vec<ast::Stmt>& stmts);
-  void enter_param(ast::Param&) { params_.push_back(true); }
-  void exit_param(ast::Param&) { params_.pop_back(); }
-  void enter_arrow_expr(ast::ArrowExpr&) { params_.push_back(true); }
-  void enter_block_stmt_or_expr(ast::BlockStmtOrExpr&);
-  void exit_arrow_expr(ast::ArrowExpr& a);
-  void enter_assign_pat(ast::AssignPat& p);
-  void exit_assign_pat(ast::AssignPat& p);
-  void enter_assign_pat_prop(ast::AssignPatProp& p);
-  void exit_assign_pat_prop(ast::AssignPatProp& p);
+  void enter_block_stmt_or_expr(ast::BlockStmtOrExpr& b) {
+    TempFrames::enter_block_stmt_or_expr(b);
+    loops_.push_back(false);
+  }
+  void exit_arrow_expr(ast::ArrowExpr& a) {
+    TempFrames::exit_arrow_expr(a);
+    loops_.pop_back();
+  }
   void enter_function(ast::Function&) { loops_.push_back(false); }
   void exit_function(ast::Function&) { loops_.pop_back(); }
   void enter_for_stmt(ast::ForStmt& s) { bodies_.push_back(&*s.body); }
@@ -82,11 +80,8 @@ class ObjectSuperHooks : public ast::HookMember {
   void exit_expr(ast::Expr& e);
 
  private:
-  bool in_params() const { return !params_.empty() && params_.back(); }
-  bool in_loop() const { return !loops_.empty() && loops_.back(); }
-  void open() { temps_.emplace_back(); }
-  ast::Vec<ast::Ident> close();
-
+  friend class TempFrames<ObjectSuperHooks, ObjectSuperDefault>;
+  friend struct ObjectSuperDefault;
   struct Home {
     uint32_t order;
     ast::Ident id;
@@ -97,16 +92,14 @@ class ObjectSuperHooks : public ast::HookMember {
     std::vector<Home> homes;
     std::vector<Pending> inner;
   };
-  struct Default {
-    const void* owner;
-    const ast::Expr* value;
-    // The parameter lists, arrows and statement lists around it.
-    size_t level;
-    // The value's node when its walk began, or null before.
-    const void* walked = nullptr;
-    std::vector<Pending> inner = {};
-  };
-  void close_default(ast::Box<ast::Expr>& value);
+
+  bool in_loop() const { return !loops_.empty() && loops_.back(); }
+  void open() { temps_.emplace_back(); }
+  ast::Vec<ast::Ident> close();
+  void declare(ast::Vec<ast::ModuleItem>& items);
+  void declare(ast::Vec<ast::Stmt>& stmts);
+  void declare(ast::ArrowExpr& a);
+  void close_default(ast::Box<ast::Expr>& value, ObjectSuperDefault d);
   static void declare_own(Pending& p);
   struct Literal {
     const ast::Expr* slot;
@@ -116,8 +109,6 @@ class ObjectSuperHooks : public ast::HookMember {
   std::vector<std::vector<Home>> temps_;
   // Home objects made so far: their order in one list.
   uint32_t made_ = 0;
-  std::vector<bool> params_;
-  std::vector<Default> defaults_;
   // Per function, arrow body and loop body being walked: whether a literal
   // here is made once per iteration.
   std::vector<bool> loops_;
@@ -125,6 +116,11 @@ class ObjectSuperHooks : public ast::HookMember {
   std::vector<const ast::Stmt*> bodies_;
   std::vector<const ast::Stmt*> in_bodies_;
   std::vector<Literal> literals_;
+};
+
+struct ObjectSuperDefault : DefaultValue {
+  // What the defaults inside the value left to it.
+  std::vector<ObjectSuperHooks::Pending> inner;
 };
 
 }  // namespace quarn::compat::es2015

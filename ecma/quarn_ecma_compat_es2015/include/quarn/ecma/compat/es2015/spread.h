@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "quarn/ecma/ast/node_ops.h"
+#include "quarn/ecma/compat/es2015/temp_frames.h"
 #include "quarn/ecma/utils/subtree_census.h"
 #include "quarn/ecma/visit/no_types.h"
 #include "quarn/ecma/visit/traversal.h"
@@ -59,44 +60,25 @@ SpreadPass spread(SpreadConfig config);
 // member's own walk declares them: at the head of the innermost statement
 // list, in an arrow's expression body, or in an arrow called in place around
 // a parameter's default value.
-class SpreadHooks : public ast::HookMember {
+class SpreadHooks : public TempFrames<SpreadHooks> {
  public:
   explicit SpreadHooks(SpreadConfig config = {}) : pass_(config) {}
 
-  void enter_module_items(ast::Vec<ast::ModuleItem>&) { open(); }
-  void exit_module_items(ast::Vec<ast::ModuleItem>& items);
-  void enter_stmts(ast::Vec<ast::Stmt>&);
-  void exit_stmts(ast::Vec<ast::Stmt>& stmts);
-  void enter_param(ast::Param&) { params_.push_back(true); }
-  void exit_param(ast::Param&) { params_.pop_back(); }
-  void enter_arrow_expr(ast::ArrowExpr&) { params_.push_back(true); }
-  void enter_block_stmt_or_expr(ast::BlockStmtOrExpr&);
-  void exit_arrow_expr(ast::ArrowExpr& a);
-  void enter_assign_pat(ast::AssignPat& p);
-  void exit_assign_pat(ast::AssignPat& p);
-  void enter_assign_pat_prop(ast::AssignPatProp& p);
-  void exit_assign_pat_prop(ast::AssignPatProp& p);
-  void enter_expr(ast::Expr& e);
+  void enter_expr(ast::Expr& e) { enter_value(e); }
   void exit_expr(ast::Expr& e) { pass_.lower(e); }
 
  private:
-  bool in_params() const { return !params_.empty() && params_.back(); }
+  friend class TempFrames<SpreadHooks>;
   void open();
   std::vector<ast::Ident> close();
+  void declare(ast::Vec<ast::ModuleItem>& items);
+  void declare(ast::Vec<ast::Stmt>& stmts);
+  void declare(ast::ArrowExpr& a);
+  void close_default(ast::Box<ast::Expr>& value, DefaultValue);
 
-  struct Default {
-    const void* owner;
-    // The default value, whose temporaries are its own.
-    const ast::Expr* value;
-    bool opened = false;
-  };
   SpreadPass pass_;
   // The aliases of the enclosing scopes; the innermost is the pass's own.
   std::vector<std::vector<ast::Ident>> saved_;
-  // Per parameter list, arrow and statement list being walked: whether a
-  // default value met here has temporaries of its own.
-  std::vector<bool> params_;
-  std::vector<Default> defaults_;
 };
 
 }  // namespace quarn::compat::es2015
