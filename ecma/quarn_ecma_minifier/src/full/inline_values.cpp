@@ -391,6 +391,7 @@ void FullOptimizer::record_constant_values(ast::Vec<Item>& items) {
       size_t reads = u->reference_count;
       if (reads > 1 && (reads - 1) * len > 3 + 2 * reads) continue;
       collected_.inline_values.insert_or_assign(ast::to_id(id), ast::clone(v));
+      inline_value_ids_.add(ast::to_id(id));
       if (alias) alias_targets_.insert(ast::to_id(v.as_ident()));
     }
   }
@@ -413,7 +414,7 @@ void FullOptimizer::substitute_recorded_value(Expr& e) {
     return;
   }
   const absl::flat_hash_map<ast::Id, Expr>& values = collected_.inline_values;
-  if (values.empty() || !e.is_ident()) return;
+  if (values.empty() || !e.is_ident() || !inline_value_ids_.may_hold(e.as_ident())) return;
   if (ctx_.delete_operand || ctx_.update_operand || ctx_.assign_lhs || ctx_.inside_with) return;
   auto it = values.find(ast::to_id(e.as_ident()));
   if (it == values.end()) return;

@@ -127,7 +127,10 @@ struct ReplacerShared {
       if (ctxt.value >= key_ctxts.size()) key_ctxts.resize(ctxt.value + 1, 0);
       key_ctxts[ctxt.value] = 1;
     };
-    for (const auto& [id, v] : c.inline_values) add(id.ctxt);
+    for (const auto& [id, v] : c.inline_values) {
+      add(id.ctxt);
+      inline_ids.add(id);
+    }
     for (const auto& [key, v] : c.prop_aliases) add(key.first.ctxt);
     for (const auto& [id, v] : c.cmp_values) add(id.ctxt);
     for (const auto& [id, v] : c.index_values) add(id.ctxt);
@@ -152,6 +155,7 @@ struct ReplacerShared {
   const CollectedValues& c;
   std::size_t threshold;
   std::vector<uint8_t> key_ctxts;
+  IdBits inline_ids;
   // Collected once: every copy of a value binds the same names.
   absl::flat_hash_map<ast::Id, BoundNames> callee_bindings;
   std::atomic<uint32_t> next_pending{kPendingContext};
@@ -249,7 +253,7 @@ class CollectedReplacer final : public ast::VisitMut {
   // The expression step: a name with a value everywhere, a fixed-name read
   // of a split object, else the children with the site hooks.
   void replace_collected_exprs(Expr& e) {
-    if (e.is_ident() && s_->may_hold(e.as_ident().ctxt)) {
+    if (e.is_ident() && s_->may_hold(e.as_ident().ctxt) && s_->inline_ids.may_hold(e.as_ident())) {
       auto it = c_->inline_values.find(ast::to_id(e.as_ident()));
       if (it != c_->inline_values.end()) {
         e = ast::clone(it->second);
