@@ -126,12 +126,12 @@ struct LateReads final : FunctionDepth {
   };
   absl::flat_hash_map<ast::Id, Entry> entries;
   FewContexts ctxts;
-  FewNames names;
+  IdBits ids;
   uint32_t at = 0;
   bool module_items = false;
   bool in_hoisted = false;
   void visit_ident(const ast::Ident& i) override {
-    if (!ctxts.may_hold(i.ctxt) || !names.may_hold(i.sym)) return;
+    if (!ctxts.may_hold(i.ctxt) || !ids.may_hold(i)) return;
     auto it = entries.find(ast::to_id(i));
     if (it == entries.end() || at <= it->second.decl) return;
     ++it->second.n;
@@ -215,7 +215,7 @@ struct LateReadCounts {
             reads.entries.try_emplace(ast::to_id(d.name.as_ident().id),
                                       LateReads::Entry{.decl = j});
             reads.ctxts.add(d.name.as_ident().id.ctxt);
-            reads.names.add(d.name.as_ident().id.sym);
+            reads.ids.add(ast::to_id(d.name.as_ident().id));
           }
     for (uint32_t j = first + 1; j < items.size(); ++j) {
       reads.at = j;

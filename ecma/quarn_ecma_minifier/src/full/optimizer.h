@@ -53,24 +53,6 @@ class FewContexts {
   bool any_ = false;
 };
 
-// The names such a walk looks for, as one bit of the atom's hash each: the
-// names of the scope it looks in mostly share one context, and a name whose
-// bit is clear needs no lookup.
-class FewNames {
- public:
-  void add(Atom a) {
-    uint64_t h = a.hash() >> 56;
-    bits_[h >> 6] |= uint64_t{1} << (h & 63);
-  }
-  bool may_hold(Atom a) const {
-    uint64_t h = a.hash() >> 56;
-    return (bits_[h >> 6] >> (h & 63)) & 1;
-  }
-
- private:
-  uint64_t bits_[4] = {};
-};
-
 // Where the node being visited stands.
 struct VisitContext {
   uint32_t scope = 0;
