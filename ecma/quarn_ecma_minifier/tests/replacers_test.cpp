@@ -231,4 +231,20 @@ TEST(Replacers, MinifyOnThePoolPrintsAsOnOneThread) {
 }
 
 }  // namespace
+// The filter in front of the table lookups never turns a key away, whatever
+// its text or context; most other names it does.
+TEST(Replacers, KeyFilterHoldsEveryKey) {
+  IdBits bits;
+  std::vector<ast::Ident> keys;
+  for (uint32_t i = 0; i < 300; ++i)
+    keys.push_back(ast::Ident({}, SyntaxContext(i % 7), Atom("k" + std::to_string(i)), false));
+  for (const ast::Ident& k : keys) bits.add(ast::to_id(k));
+  for (const ast::Ident& k : keys) EXPECT_TRUE(bits.may_hold(k)) << k.sym.str();
+  uint32_t passed = 0;
+  for (uint32_t i = 0; i < 1000; ++i)
+    passed +=
+        bits.may_hold(ast::Ident({}, SyntaxContext(i % 7), Atom("o" + std::to_string(i)), false));
+  EXPECT_LT(passed, 300u);
+}
+
 }  // namespace quarn::minifier::full

@@ -269,6 +269,10 @@ test('calls the pass left get copies of the recorded function at its end', () =>
     // In property values, a getter and a method.
     [on, 'function f(a, b) { return a | b; } var o = { p: f(o1(), 2), get q() { return f(3, o1()); }, m() { return [f(o1(), o1())]; } }; function o1() { return 4; } log(o.p, o.q, o.m());',
       'var o={p:6,get q(){var b;return b=4,3|b},m(){var a,b;return[(a=4,b=4,a|b)]}};log(o.p,o.q,o.m());'],
+    // Deep in nested statements, two in one statement, in a parameter's
+    // default and in an arrow's body: each copy its own parameter.
+    [on, 'function f(a) { return a + a; } var h = () => 1; if (h()) { for (var i = 0; i < 1; i++) { log(f(h()), f(h())); } } function w(x = f(h())) { { log(f(h()), x); } return () => f(h()); } log(w()());',
+      'var h=()=>1;if(h())for(var i=0;i<1;i++)log(function(a){return a+a}(h()),function(a){return a+a}(h()));function w(x=function(a){return a+a}(h())){var a;log((a=h(),a+a),x);return()=>(function(a){return a+a})(h())}log(w()());'],
     // Functions calling each other: the copies end where a call meets a copy
     // of itself.
     [on, 'function f(x) { return g(x); } function g(x) { return f(x); } try { log(f(1), f(2), g(1), g(2)); } catch (e) { log("deep"); }',

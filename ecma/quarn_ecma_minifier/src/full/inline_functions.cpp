@@ -74,12 +74,13 @@ struct FindReads final : ast::VisitMut {
   uint32_t in_value = 0;
 
   FewContexts ctxts;
+  IdBits ids;
   // No candidate is read inside a nested function: their bodies hold
   // nothing the walk counts.
   bool skip_bodies = false;
 
   Read* find(const ast::Ident& i) {
-    if (!ctxts.may_hold(i.ctxt)) return nullptr;
+    if (!ctxts.may_hold(i.ctxt) || !ids.may_hold(i)) return nullptr;
     auto it = reads.find(ast::to_id(i));
     return it == reads.end() ? nullptr : &it->second;
   }
@@ -237,6 +238,7 @@ void FullOptimizer::inline_single_use_functions(ast::Vec<Item>& items) {
       find.skip_bodies = false;
     find.reads.insert_or_assign(ast::to_id(*id), r);
     find.ctxts.add(id->ctxt);
+    find.ids.add(ast::to_id(*id));
     candidates.push_back({i, declarator});
   }
   if (candidates.empty()) return;

@@ -126,11 +126,12 @@ struct LateReads final : FunctionDepth {
   };
   absl::flat_hash_map<ast::Id, Entry> entries;
   FewContexts ctxts;
+  IdBits ids;
   uint32_t at = 0;
   bool module_items = false;
   bool in_hoisted = false;
   void visit_ident(const ast::Ident& i) override {
-    if (!ctxts.may_hold(i.ctxt)) return;
+    if (!ctxts.may_hold(i.ctxt) || !ids.may_hold(i)) return;
     auto it = entries.find(ast::to_id(i));
     if (it == entries.end() || at <= it->second.decl) return;
     ++it->second.n;
@@ -191,29 +192,39 @@ void visit_item(ast::Visit& v, const Item& item) {
     v.visit_module_item(item);
 }
 
-// The late reads of the list's names, and the first item that names one of
-// its function declarations.
+// The late reads of the names asked about, and the first item that names one
+// of the list's function declarations (sought only when a read in one of them
+// leaves the answer open).
+template <class Item>
 struct LateReadCounts {
+  const ast::Vec<Item>& items;
   LateReads reads;
-  uint32_t first_named = 0;
+  std::optional<uint32_t> first_named;
 
-  // Only declarations from item `first` on are asked about: reads in items
+  // The names asked about are declared from item `first` on: reads in items
   // up to it count for none of them.
-  template <class Item>
-  LateReadCounts(const ast::Vec<Item>& items, uint32_t first) {
+  LateReadCounts(const ast::Vec<Item>& list, uint32_t first, const std::vector<ast::Id>& asked)
+      : items(list) {
     reads.module_items = !std::is_same_v<Item, Stmt>;
+    const absl::flat_hash_set<ast::Id> asked_ids(asked.begin(), asked.end());
+    auto is_asked = [&](const ast::Id& id) { return asked_ids.contains(id); };
     for (uint32_t j = 0; j < items.size(); ++j)
       if (const ast::VarDecl* var = var_decl_of(items[j]))
         for (const ast::VarDeclarator& d : var->decls)
-          if (d.name.is_ident()) {
+          if (d.name.is_ident() && is_asked(ast::to_id(d.name.as_ident().id))) {
             reads.entries.try_emplace(ast::to_id(d.name.as_ident().id),
                                       LateReads::Entry{.decl = j});
             reads.ctxts.add(d.name.as_ident().id.ctxt);
+            reads.ids.add(ast::to_id(d.name.as_ident().id));
           }
     for (uint32_t j = first + 1; j < items.size(); ++j) {
       reads.at = j;
       visit_item(reads, items[j]);
     }
+  }
+
+  uint32_t first_item_naming_a_declaration() {
+    if (first_named) return *first_named;
     HoistedNames h;
     for (const Item& item : items) visit_item(h, item);
     h.collecting = false;
@@ -225,12 +236,13 @@ struct LateReadCounts {
         break;
       }
     }
+    return *first_named;
   }
 
-  bool all_late(uint32_t decl, const ast::Id& id, uint32_t count) const {
+  bool all_late(uint32_t decl, const ast::Id& id, uint32_t count) {
     auto it = reads.entries.find(id);
     if (it == reads.entries.end() || it->second.decl != decl || it->second.n != count) return false;
-    return !it->second.hoisted_read || first_named > decl;
+    return !it->second.hoisted_read || first_item_naming_a_declaration() > decl;
   }
 };
 
@@ -293,7 +305,33 @@ template <class Item>
 void FullOptimizer::record_constant_values(ast::Vec<Item>& items) {
   if (!options_.reduce_vars && options_.inline_ == 0) return;
   if (data_->top.has_eval_call || data_->top.has_with_stmt) return;
-  std::optional<LateReadCounts> late;
+  // Declared once, given its value once and never written again.
+  auto steady = [](const usage_analyzer::VarUsage* u) {
+    return u && u->declared && u->declaration_count == 1 && u->assignment_count == 1 &&
+           !u->reassigned && !u->used_before_declaration && !u->exported && !u->is_parameter &&
+           !u->is_catch_parameter && !u->is_for_head_declaration;
+  };
+  // The names the late-read walk is asked about from item `first` on: the
+  // copyable values of the list's statements read in nested functions.
+  auto asked_from = [&](uint32_t first) {
+    std::vector<ast::Id> asked;
+    for (uint32_t index = first; index < items.size(); ++index) {
+      const ast::VarDecl* var = var_decl_of(items[index]);
+      if (!var || !stmt_of(items[index])) continue;
+      for (const ast::VarDeclarator& d : var->decls) {
+        if (!d.name.is_ident() || !d.init) continue;
+        const ast::Ident& id = d.name.as_ident().id;
+        if (id.sym == "arguments") continue;
+        const usage_analyzer::VarUsage* u = data_->find(ast::to_id(id));
+        if (!steady(u) || !u->used_in_other_function) continue;
+        if ((options_.unused && alias_target(**d.init, id)) || !is_copyable_value(**d.init))
+          continue;
+        asked.push_back(ast::to_id(id));
+      }
+    }
+    return asked;
+  };
+  std::optional<LateReadCounts<Item>> late;
   const std::size_t indexed = collected_.index_values.size();
   for (uint32_t index = 0; index < items.size(); ++index) {
     Item& item = items[index];
@@ -317,15 +355,12 @@ void FullOptimizer::record_constant_values(ast::Vec<Item>& items) {
         mode_.record_value(ast::to_id(id), **d.init);
       // Other modules read an exported name.
       if (!stmt_of(item)) continue;
-      if (!u || !u->declared || u->declaration_count != 1 || u->assignment_count != 1 ||
-          u->reassigned || u->used_before_declaration || u->exported || u->is_parameter ||
-          u->is_catch_parameter || u->is_for_head_declaration)
-        continue;
+      if (!steady(u)) continue;
       // A literal read by functions nested in this one: each read runs
       // after the declaration when all of them come later in the list.
       if (u->used_in_other_function && alias) continue;
       if (u->used_in_other_function) {
-        if (!late) late.emplace(items, index);
+        if (!late) late.emplace(items, index, asked_from(index));
         if (!late->all_late(index, ast::to_id(id), u->reference_count)) continue;
       }
       if (id.ctxt == top_level_ctxt_) {
@@ -356,6 +391,7 @@ void FullOptimizer::record_constant_values(ast::Vec<Item>& items) {
       size_t reads = u->reference_count;
       if (reads > 1 && (reads - 1) * len > 3 + 2 * reads) continue;
       collected_.inline_values.insert_or_assign(ast::to_id(id), ast::clone(v));
+      inline_value_ids_.add(ast::to_id(id));
       if (alias) alias_targets_.insert(ast::to_id(v.as_ident()));
     }
   }
@@ -378,7 +414,7 @@ void FullOptimizer::substitute_recorded_value(Expr& e) {
     return;
   }
   const absl::flat_hash_map<ast::Id, Expr>& values = collected_.inline_values;
-  if (values.empty() || !e.is_ident()) return;
+  if (values.empty() || !e.is_ident() || !inline_value_ids_.may_hold(e.as_ident())) return;
   if (ctx_.delete_operand || ctx_.update_operand || ctx_.assign_lhs || ctx_.inside_with) return;
   auto it = values.find(ast::to_id(e.as_ident()));
   if (it == values.end()) return;

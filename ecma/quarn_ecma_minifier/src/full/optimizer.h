@@ -278,6 +278,8 @@ class FullOptimizer final : public ast::VisitMut {
   void push_stmt_before(ast::Stmt s) { stmts_before_.push_back(std::move(s)); }
   // Values substituted by the replacers after the walk (replacers.cpp).
   CollectedValues collected_;
+  // The keys `collected_.inline_values` has held this pass.
+  IdBits inline_value_ids_;
   void optimize_in_string_context(ast::Expr& e);
   // `levels`: how far below `e` to look (-1: the whole chain).
   void simplify_logical(ast::Expr& e, int levels = -1);

@@ -127,7 +127,10 @@ struct ReplacerShared {
       if (ctxt.value >= key_ctxts.size()) key_ctxts.resize(ctxt.value + 1, 0);
       key_ctxts[ctxt.value] = 1;
     };
-    for (const auto& [id, v] : c.inline_values) add(id.ctxt);
+    for (const auto& [id, v] : c.inline_values) {
+      add(id.ctxt);
+      inline_ids.add(id);
+    }
     for (const auto& [key, v] : c.prop_aliases) add(key.first.ctxt);
     for (const auto& [id, v] : c.cmp_values) add(id.ctxt);
     for (const auto& [id, v] : c.index_values) add(id.ctxt);
@@ -152,6 +155,7 @@ struct ReplacerShared {
   const CollectedValues& c;
   std::size_t threshold;
   std::vector<uint8_t> key_ctxts;
+  IdBits inline_ids;
   // Collected once: every copy of a value binds the same names.
   absl::flat_hash_map<ast::Id, BoundNames> callee_bindings;
   std::atomic<uint32_t> next_pending{kPendingContext};
@@ -190,12 +194,15 @@ class CollectedReplacer final : public ast::VisitMut {
     copy.in_for_head_ = in_for_head_;
     copy.at_root_ = at_root_;
     copy.copying_ = copying_;
+    copy.stmt_ = stmt_;
     return copy;
   }
   // In list order, so the pending copies stay in walk order.
   void merge_worker(CollectedReplacer&& w) {
     changed = changed || w.changed;
     pending_.insert(pending_.end(), w.pending_.begin(), w.pending_.end());
+    copied_into_.insert(copied_into_.end(), w.copied_into_.begin(), w.copied_into_.end());
+    unplaced_ += w.unplaced_;
     touched_stmts_.insert(touched_stmts_.end(), w.touched_stmts_.begin(), w.touched_stmts_.end());
     touched_items_.insert(touched_items_.end(), w.touched_items_.begin(), w.touched_items_.end());
   }
@@ -210,6 +217,7 @@ class CollectedReplacer final : public ast::VisitMut {
     visit_mut_stmts(stmts);
     at_root_ = false;
     settle([&](SettlePending& s) {
+      for (ast::Stmt* st : copied_into_) s.visit_mut_stmt(*st);
       for (ast::Stmt* st : touched_stmts_) s.visit_mut_stmt(*st);
     });
   }
@@ -218,24 +226,25 @@ class CollectedReplacer final : public ast::VisitMut {
     visit_mut_module_items(items);
     at_root_ = false;
     settle([&](SettlePending& s) {
+      for (ast::Stmt* st : copied_into_) s.visit_mut_stmt(*st);
       for (ast::ModuleItem* i : touched_items_) s.visit_mut_module_item(*i);
     });
   }
 
   // The statement visit of the list walks; an item of the caller's own list
-  // that got a callee copy is noted for the settling.
+  // that got a callee copy outside every statement is noted for the settling.
   void visit_list_stmt(ast::Stmt& s) {
     bool root = std::exchange(at_root_, false);
-    std::size_t before = pending_.size();
+    std::size_t before = unplaced_;
     visit_mut_stmt(s);
-    if (root && pending_.size() != before) touched_stmts_.push_back(&s);
+    if (root && unplaced_ != before) touched_stmts_.push_back(&s);
     at_root_ = root;
   }
   void visit_list_item(ast::ModuleItem& i) {
     bool root = std::exchange(at_root_, false);
-    std::size_t before = pending_.size();
+    std::size_t before = unplaced_;
     visit_mut_module_item(i);
-    if (root && pending_.size() != before) touched_items_.push_back(&i);
+    if (root && unplaced_ != before) touched_items_.push_back(&i);
     at_root_ = root;
   }
 
@@ -244,7 +253,7 @@ class CollectedReplacer final : public ast::VisitMut {
   // The expression step: a name with a value everywhere, a fixed-name read
   // of a split object, else the children with the site hooks.
   void replace_collected_exprs(Expr& e) {
-    if (e.is_ident() && s_->may_hold(e.as_ident().ctxt)) {
+    if (e.is_ident() && s_->may_hold(e.as_ident().ctxt) && s_->inline_ids.may_hold(e.as_ident())) {
       auto it = c_->inline_values.find(ast::to_id(e.as_ident()));
       if (it != c_->inline_values.end()) {
         e = ast::clone(it->second);
@@ -327,7 +336,9 @@ class CollectedReplacer final : public ast::VisitMut {
   // Also where a statement stands alone (`if (a) var x;`), which must not
   // print as a declaration without declarators.
   void visit_mut_stmt(ast::Stmt& s) override {
+    ast::Stmt* outer = std::exchange(stmt_, &s);
     ast::VisitMut::visit_mut_stmt(s);
+    stmt_ = outer;
     if (s.is_decl() && s.as_decl().is_var() && s.as_decl().as_var()->decls.empty())
       s = b::stmt_empty({});
   }
@@ -399,6 +410,13 @@ class CollectedReplacer final : public ast::VisitMut {
       rebind.mapped.try_emplace(bound.ctxts[i].value, SyntaxContext(first + i));
     rebind.visit_mut_expr(copy);
     pending_.push_back({first, &bound.ctxts});
+    // The settling walks the innermost statement around the call (where the
+    // copy stays: the walk only clears statements that hold no value), once
+    // for a run of copies in it.
+    if (!stmt_)
+      ++unplaced_;
+    else if (copied_into_.empty() || copied_into_.back() != stmt_)
+      copied_into_.push_back(stmt_);
   }
 
   // One fresh mark per copy, in walk order: the numbers come out the same
@@ -426,6 +444,11 @@ class CollectedReplacer final : public ast::VisitMut {
   // The callees whose copies are being walked, innermost last.
   std::vector<ast::Id> copying_;
   std::vector<PendingCopy> pending_;
+  // The innermost statement being walked, and those that got copies.
+  ast::Stmt* stmt_ = nullptr;
+  std::vector<ast::Stmt*> copied_into_;
+  // Copies made outside every statement (a module declaration's value).
+  std::size_t unplaced_ = 0;
   std::vector<ast::Stmt*> touched_stmts_;
   std::vector<ast::ModuleItem*> touched_items_;
 };

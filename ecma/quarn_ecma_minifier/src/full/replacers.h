@@ -2,6 +2,7 @@
 // Values the optimizer learns during a pass and substitutes afterwards, by
 // one walk over the tree instead of one per value (replacers.cpp).
 
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -11,6 +12,26 @@
 #include "quarn/ecma/ast/node_ops.h"
 
 namespace quarn::minifier::full {
+
+// A set of bindings as one bit each of 2,048, from the atom's hash and the
+// context: a name whose bit is clear is not in the set, and needs no lookup.
+class IdBits {
+ public:
+  void add(const ast::Id& id) { bits_[index(id.sym, id.ctxt) >> 6] |= bit(id.sym, id.ctxt); }
+  bool may_hold(const ast::Ident& i) const {
+    return (bits_[index(i.sym, i.ctxt) >> 6] & bit(i.sym, i.ctxt)) != 0;
+  }
+
+ private:
+  static uint32_t index(Atom sym, SyntaxContext ctxt) {
+    return static_cast<uint32_t>((sym.hash() ^ (uint64_t{ctxt.value} * 0x9E3779B97F4A7C15ull)) >>
+                                 53);
+  }
+  static uint64_t bit(Atom sym, SyntaxContext ctxt) {
+    return uint64_t{1} << (index(sym, ctxt) & 63);
+  }
+  uint64_t bits_[32] = {};
+};
 
 struct CollectedValues {
   // Every read of the name becomes a copy of the value.

@@ -434,7 +434,8 @@ void FullOptimizer::drop_unread_initializer(ast::VarDeclarator& d, ast::VarDeclK
   const bool lexical = kind != ast::VarDeclKind::Var;
   if (lexical && init.is_lit() && init.as_lit().is_null()) return;
   if (init.is_fn() && init.as_fn().function->is_async) return;
-  if (utils::ident_is_used(init, ast::to_id(id)) || !binding_unread_but_written(id)) return;
+  // The usage data answers for most names before the walk of the value.
+  if (!binding_unread_but_written(id) || utils::ident_is_used(init, ast::to_id(id))) return;
   Span span = ast::span_of(init);
   drop_unused_value(init);
   if (!init.is_invalid()) return;
