@@ -69,6 +69,66 @@ bool holds_big_int(const Expr& e, int depth = 3) {
   }
 }
 
+// A value whose numeric conversion is a Number, never a BigInt: a primitive
+// of a type known here. `-x`, `x - y` and `x++` are BigInts when their
+// operands are; mixing one with a Number throws, so a single plain operand
+// makes the result a Number. A few levels only, as above.
+bool converts_to_number(const Expr& e, int depth = 3) {
+  switch (e.kind()) {
+    case Kind::Lit: {
+      const ast::Lit& lit = e.as_lit();
+      return lit.is_num() || lit.is_str() || lit.is_bool() || lit.is_null();
+    }
+    case Kind::Tpl:
+      return true;
+    case Kind::Ident: {
+      Atom sym = e.as_ident().sym;
+      return sym == "undefined" || sym == "NaN" || sym == "Infinity";
+    }
+    case Kind::Paren:
+      return depth > 0 && converts_to_number(*e.as_paren().expr, depth - 1);
+    case Kind::Unary: {
+      UnaryOp op = e.as_unary().op;
+      if (op == UnaryOp::Minus || op == UnaryOp::Tilde)
+        return depth > 0 && converts_to_number(*e.as_unary().arg, depth - 1);
+      return true;
+    }
+    case Kind::Bin: {
+      const ast::BinExpr& b = e.as_bin();
+      switch (b.op) {
+        case BinaryOp::LogicalOr:
+        case BinaryOp::LogicalAnd:
+        case BinaryOp::NullishCoalescing:
+          return depth > 0 && converts_to_number(*b.left, depth - 1) &&
+                 converts_to_number(*b.right, depth - 1);
+        case BinaryOp::Add:
+          return depth > 0 && (converts_to_number(*b.left, depth - 1) ||
+                               converts_to_number(*b.right, depth - 1));
+        case BinaryOp::LShift:
+        case BinaryOp::RShift:
+        case BinaryOp::Sub:
+        case BinaryOp::Mul:
+        case BinaryOp::Div:
+        case BinaryOp::Mod:
+        case BinaryOp::BitOr:
+        case BinaryOp::BitXor:
+        case BinaryOp::BitAnd:
+        case BinaryOp::Exp:
+          return depth > 0 && (converts_to_number(*b.left, depth - 1) ||
+                               converts_to_number(*b.right, depth - 1));
+        default:
+          // Comparisons, `in`, `instanceof` (booleans) and `>>>` (a Number).
+          return true;
+      }
+    }
+    case Kind::Cond:
+      return depth > 0 && converts_to_number(*e.as_cond().cons, depth - 1) &&
+             converts_to_number(*e.as_cond().alt, depth - 1);
+    default:
+      return false;
+  }
+}
+
 Evaluated<JsType> value_type_inner(const Expr& e, bool fresh) {
   switch (e.kind()) {
     case Kind::Array:
@@ -80,7 +140,7 @@ Evaluated<JsType> value_type_inner(const Expr& e, bool fresh) {
       switch (e.as_unary().op) {
         case UnaryOp::Minus:
         case UnaryOp::Tilde:
-          if (holds_big_int(*e.as_unary().arg)) return std::nullopt;
+          if (!converts_to_number(*e.as_unary().arg)) return std::nullopt;
           return JsType::Num;
         case UnaryOp::Plus:
           return JsType::Num;
@@ -94,7 +154,7 @@ Evaluated<JsType> value_type_inner(const Expr& e, bool fresh) {
       }
       return std::nullopt;
     case Kind::Update:
-      return JsType::Num;
+      return std::nullopt;
     case Kind::Bin: {
       if (!fresh && facts_kept()) [[unlikely]]
         return kept_value_type(e);
@@ -111,9 +171,10 @@ Evaluated<JsType> value_type_inner(const Expr& e, bool fresh) {
         case BinaryOp::In:
         case BinaryOp::InstanceOf:
           return JsType::Bool;
+        case BinaryOp::ZeroFillRShift:
+          return JsType::Num;
         case BinaryOp::LShift:
         case BinaryOp::RShift:
-        case BinaryOp::ZeroFillRShift:
         case BinaryOp::Sub:
         case BinaryOp::Mul:
         case BinaryOp::Div:
@@ -122,7 +183,7 @@ Evaluated<JsType> value_type_inner(const Expr& e, bool fresh) {
         case BinaryOp::BitXor:
         case BinaryOp::BitAnd:
         case BinaryOp::Exp:
-          if (holds_big_int(e)) return std::nullopt;
+          if (holds_big_int(e) || !converts_to_number(e)) return std::nullopt;
           return JsType::Num;
         case BinaryOp::LogicalOr:
         case BinaryOp::LogicalAnd: {
@@ -160,8 +221,10 @@ Evaluated<JsType> value_type_inner(const Expr& e, bool fresh) {
         case ast::AssignOp::OrAssign:
         case ast::AssignOp::NullishAssign:
           return std::nullopt;
+        case ast::AssignOp::ZeroFillRShiftAssign:
+          return JsType::Num;
         default:
-          if (holds_big_int(*a.right)) return std::nullopt;
+          if (holds_big_int(*a.right) || !converts_to_number(*a.right)) return std::nullopt;
           return JsType::Num;
       }
     }
