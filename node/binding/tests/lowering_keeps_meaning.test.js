@@ -103,8 +103,8 @@ const groups = {
   },
 };
 
-// Such a `var` under a destructured parameter is an early error; the output
-// keeps the names as written and so stays one.
+// Such a `var` under a destructured parameter is an early error, which the
+// compiler reports as engines do.
 test('a var named like an outer destructured catch parameter stays an error', () => {
   const programs = [
     'try { throw {} } catch ({ e }) { try { throw 1 } catch (x) { { var e = 1; } } }',
@@ -113,8 +113,7 @@ test('a var named like an outer destructured catch parameter stays an error', ()
   for (const src of programs) {
     assert.throws(() => new vm.Script(src), SyntaxError, src);
     const c = new Compiler({ quarn: JSON.stringify({ jsc: { target: 'esnext' } }), extensions: {} });
-    const code = c.transformSync('p.js', src).code;
-    assert.throws(() => new vm.Script(code), SyntaxError, code);
+    assert.throws(() => c.transformSync('p.js', src), /the name `e` is defined multiple times/, src);
   }
 });
 
