@@ -127,6 +127,13 @@ class Analyzer final : public ast::Visit {
   // ---- expressions
 
   void visit_expr(const ast::Expr& e) override {
+    // Names and literals, about half the expressions, read the context and
+    // change nothing of it: no save and no stack check for them.
+    if (e.is_ident()) {
+      identifier_read(e.as_ident());
+      return;
+    }
+    if (e.is_lit() || e.is_this()) return;
     ast::deep([&] {
       Saved saved(*this);
       ctx_.in_var_pattern = false;

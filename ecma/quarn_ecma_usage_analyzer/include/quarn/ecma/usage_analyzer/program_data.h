@@ -160,42 +160,15 @@ class BindingIndex {
  public:
   static constexpr uint32_t kNone = UINT32_MAX;
 
-  // Made when new.
+  // Made when new. The lookup is inline: every identifier the analysis meets
+  // asks it, most of them for a key it has seen.
   uint32_t slot(const ast::Id& id) {
-    Names& names = names_of(id.ctxt.value);
-    if (names.count <= kFew) {
-      for (uint32_t i = 0; i < names.count; ++i)
-        if (names.syms[i] == id.sym) return names.slots[i];
-      if (names.count < kFew) {
-        names.syms[names.count] = id.sym;
-        names.slots[names.count++] = size();
-        ids_.push_back(id);
-        return size() - 1;
-      }
-      names.many.resize(32);
-      for (uint32_t i = 0; i < kFew; ++i) place(names.many, names.syms[i], names.slots[i]);
-      names.count = kFew + 1;
-    }
-    std::size_t mask = names.many.size() - 1;
-    for (std::size_t at = bucket(id.sym, mask);; at = (at + 1) & mask) {
-      Entry& e = names.many[at];
-      if (e.slot == kNone) break;
-      if (e.sym == id.sym) return e.slot;
-    }
-    // At most half full.
-    if (2 * names.count > names.many.size()) {
-      std::vector<Entry> bigger(2 * names.many.size());
-      for (const Entry& e : names.many)
-        if (e.slot != kNone) place(bigger, e.sym, e.slot);
-      names.many.swap(bigger);
-    }
-    ++names.count;
-    place(names.many, id.sym, size());
-    ids_.push_back(id);
-    return size() - 1;
+    uint32_t s = find(id);
+    return s != kNone ? s : add(id);
   }
   uint32_t find(const ast::Id& id) const {
-    uint32_t at = id.ctxt.value < by_ctxt_.size() ? by_ctxt_[id.ctxt.value] : kNone;
+    if (id.ctxt.value >= by_ctxt_.size()) return kNone;
+    uint32_t at = by_ctxt_[id.ctxt.value];
     if (at == kNone) return kNone;
     const Names& names = names_[at];
     if (names.count <= kFew) {
@@ -233,22 +206,14 @@ class BindingIndex {
     auto bits = std::bit_cast<uintptr_t>(sym);
     return static_cast<std::size_t>(((bits >> 3) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
   }
+  // The slot of a key `find` does not know.
+  uint32_t add(const ast::Id& id);
   static void place(std::vector<Entry>& table, Atom sym, uint32_t slot) {
     std::size_t mask = table.size() - 1;
     std::size_t at = bucket(sym, mask);
     while (table[at].slot != kNone) at = (at + 1) & mask;
     table[at] = Entry{sym, slot};
   }
-  Names& names_of(uint32_t ctxt) {
-    if (ctxt >= by_ctxt_.size())
-      by_ctxt_.resize(std::max<std::size_t>(ctxt + 1, by_ctxt_.size() * 2), kNone);
-    if (by_ctxt_[ctxt] == kNone) {
-      by_ctxt_[ctxt] = static_cast<uint32_t>(names_.size());
-      names_.emplace_back();
-    }
-    return names_[by_ctxt_[ctxt]];
-  }
-
   // By context value: its entry in `names_`.
   std::vector<uint32_t> by_ctxt_;
   std::vector<Names> names_;
