@@ -148,7 +148,8 @@ struct VarUsage : VarFacts {
     static_cast<VarFacts&>(*this) = VarFacts();
     aliases.clear();
     pending_aliases.clear();
-    property_reads.clear();
+    // Clearing an empty table still rewrites its whole control array.
+    if (!property_reads.empty()) property_reads.clear();
   }
 };
 
