@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -199,6 +200,29 @@ TEST(UsageAnalyzer, AliasesAndPropertyWrites) {
             EXPECT_TRUE(data.aliases_of(*a.var("a3")).empty());
             EXPECT_TRUE(has_alias("a4", "b") && !has_alias("a4", "x"));
           });
+}
+
+// Reads of each named property, summed over the scopes that fold together
+// whichever of them read more names.
+TEST(UsageAnalyzer, PropertyReadCounts) {
+  using Counts = std::map<std::string, uint32_t>;
+  const std::vector<std::tuple<const char*, Counts>> cases = {
+      {"var o = {}; o.a; o.a; o['b'];", {{"a", 2}, {"b", 1}}},
+      {"var o = {}; 'x' in o; o[k]; o['1'];", {{"x", 1}}},
+      {"var o = {}; o.a; (function () { o.a; o.b; o.c; })();", {{"a", 2}, {"b", 1}, {"c", 1}}},
+      {"var o = {}; o.a; o.b; o.c; { o.a; }", {{"a", 2}, {"b", 1}, {"c", 1}}},
+      {"var o = {}; function f() { o.a; { o.b; o.c; } } function g() { o.b; }",
+       {{"a", 1}, {"b", 2}, {"c", 1}}},
+  };
+  for (const auto& [code, expected] : cases) {
+    Analysed a;
+    analyse(code, a);
+    const VarUsage* v = a.var("o");
+    ASSERT_TRUE(v != nullptr) << code;
+    Counts got;
+    for (const auto& [name, n] : v->property_reads) got[std::string(name.str())] = n;
+    EXPECT_EQ(got, expected) << code;
+  }
 }
 
 TEST(UsageAnalyzer, WhereCodeRuns) {
