@@ -328,11 +328,10 @@ void merge_record(ScopeKind kind, VarUsage& p, VarUsage& c, bool inited) {
     a.at += shift;
     p.pending_aliases.push_back(a);
   }
-  // Sums: the smaller table folds into the larger, and an empty one is not
-  // walked (walking it reads its whole control array).
+  // Sums: the shorter list folds into the longer.
   if (!c.property_reads.empty()) {
     if (c.property_reads.size() > p.property_reads.size()) p.property_reads.swap(c.property_reads);
-    for (const auto& [name, n] : c.property_reads) p.property_reads[name] += n;
+    for (const auto& [name, n] : c.property_reads) p.property_reads.add(name, n);
   }
   p.safe_property_access &= c.safe_property_access;
   p.function_local &= c.function_local;

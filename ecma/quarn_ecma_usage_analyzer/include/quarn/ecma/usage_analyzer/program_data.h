@@ -130,6 +130,76 @@ struct VarFacts {
   bool operator==(const VarFacts&) const = default;
 };
 
+// Reads of each named property: a list, searched in place while short and
+// through a table beside it once long. Most records read a few names or
+// none; a table per record cost a growth at nearly every first read.
+class PropertyReads {
+ public:
+  using Entry = std::pair<Atom, uint32_t>;
+
+  PropertyReads() = default;
+  PropertyReads(PropertyReads&&) noexcept = default;
+  PropertyReads& operator=(PropertyReads&&) noexcept = default;
+
+  void add(Atom name, uint32_t n = 1) {
+    if (index_ == nullptr) {
+      for (Entry& e : list_)
+        if (e.first == name) {
+          e.second += n;
+          return;
+        }
+      list_.emplace_back(name, n);
+      if (list_.size() > kShort) {
+        index_ = std::make_unique<absl::flat_hash_map<Atom, uint32_t>>();
+        for (uint32_t i = 0; i < list_.size(); ++i) index_->emplace(list_[i].first, i);
+      }
+      return;
+    }
+    auto [it, fresh] = index_->try_emplace(name, static_cast<uint32_t>(list_.size()));
+    if (fresh)
+      list_.emplace_back(name, n);
+    else
+      list_[it->second].second += n;
+  }
+  // The count of `name`, 0 when never read.
+  uint32_t count(Atom name) const {
+    if (index_ != nullptr) {
+      auto it = index_->find(name);
+      return it == index_->end() ? 0 : list_[it->second].second;
+    }
+    for (const Entry& e : list_)
+      if (e.first == name) return e.second;
+    return 0;
+  }
+  bool contains(Atom name) const { return count(name) != 0; }
+  bool empty() const { return list_.empty(); }
+  std::size_t size() const { return list_.size(); }
+  std::vector<Entry>::const_iterator begin() const { return list_.begin(); }
+  std::vector<Entry>::const_iterator end() const { return list_.end(); }
+  void clear() {
+    list_.clear();
+    index_.reset();
+  }
+  void swap(PropertyReads& o) noexcept {
+    list_.swap(o.list_);
+    index_.swap(o.index_);
+  }
+  // The same names with the same counts, in any order.
+  bool operator==(const PropertyReads& o) const {
+    if (size() != o.size()) return false;
+    for (const Entry& e : list_)
+      if (o.count(e.first) != e.second) return false;
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t kShort = 8;
+  std::vector<Entry> list_;
+  // By name: its place in `list_`; made only for a long list, so a record
+  // is no larger than with one table.
+  std::unique_ptr<absl::flat_hash_map<Atom, uint32_t>> index_;
+};
+
 struct VarUsage : VarFacts {
   // Variables this one's value may reference (initializer, plain `=`
   // assignments, function body); duplicates allowed. Complete only with
@@ -138,18 +208,16 @@ struct VarUsage : VarFacts {
   // deep nests.
   std::vector<AliasAccess> aliases;
   std::vector<PendingAliases> pending_aliases;
-  // Reads of each named property.
-  absl::flat_hash_map<Atom, uint32_t> property_reads;
+  PropertyReads property_reads;
 
   bool initialized_in_any_way() const { return initialized || is_parameter || is_catch_parameter; }
-  void add_property_read(Atom name) { ++property_reads[name]; }
+  void add_property_read(Atom name) { property_reads.add(name); }
   // All-false again, keeping the lists' storage.
   void reset() {
     static_cast<VarFacts&>(*this) = VarFacts();
     aliases.clear();
     pending_aliases.clear();
-    // Clearing an empty table still rewrites its whole control array.
-    if (!property_reads.empty()) property_reads.clear();
+    property_reads.clear();
   }
 };
 
