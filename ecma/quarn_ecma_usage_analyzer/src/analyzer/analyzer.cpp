@@ -1186,6 +1186,12 @@ class Analyzer final : public ast::Visit {
 
   template <class F>
   void for_each_value_ident(const ast::Expr& e, F&& f) {
+    // Most values asked about are a name, or hold none: no stack check.
+    if (e.is_ident()) {
+      f(ast::to_id(e.as_ident()));
+      return;
+    }
+    if (e.is_lit() || e.is_this() || e.is_member() || e.is_call()) return;
     ast::deep([&] { value_idents(e, f); });
   }
 
