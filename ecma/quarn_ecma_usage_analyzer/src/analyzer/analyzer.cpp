@@ -121,6 +121,11 @@ class Analyzer final : public ast::Visit {
   // ---- patterns
 
   void visit_pat(const ast::Pat& p) override {
+    // A name, the most common pattern, nests nothing.
+    if (p.is_ident()) {
+      binding_ident(p.as_ident().id);
+      return;
+    }
     ast::deep([&] { pat(p); });
   }
 
