@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -199,6 +200,46 @@ TEST(UsageAnalyzer, AliasesAndPropertyWrites) {
             EXPECT_TRUE(data.aliases_of(*a.var("a3")).empty());
             EXPECT_TRUE(has_alias("a4", "b") && !has_alias("a4", "x"));
           });
+}
+
+// Reads of each named property, summed over the scopes that fold together
+// whichever of them read more names.
+TEST(UsageAnalyzer, PropertyReadCounts) {
+  using Counts = std::map<std::string, uint32_t>;
+  std::vector<std::tuple<const char*, Counts>> cases = {
+      {"var o = {}; o.a; o.a; o['b'];", {{"a", 2}, {"b", 1}}},
+      {"var o = {}; 'x' in o; o[k]; o['1'];", {{"x", 1}}},
+      {"var o = {}; o.a; (function () { o.a; o.b; o.c; })();", {{"a", 2}, {"b", 1}, {"c", 1}}},
+      {"var o = {}; o.a; o.b; o.c; { o.a; }", {{"a", 2}, {"b", 1}, {"c", 1}}},
+      {"var o = {}; function f() { o.a; { o.b; o.c; } } function g() { o.b; }",
+       {{"a", 1}, {"b", 2}, {"c", 1}}},
+  };
+  // Past a short list: ten names in the child, then in the parent.
+  std::string ten;
+  Counts ten_counts;
+  for (int k = 0; k < 10; ++k) {
+    ten += "o.p" + std::to_string(k) + ";";
+    ten_counts["p" + std::to_string(k)] = 1;
+  }
+  Counts long_child = ten_counts, long_parent = ten_counts;
+  long_child["a"] = 2;
+  long_parent["p0"] = 2;
+  long_parent["z"] = 1;
+  const std::string long_cases[] = {
+      "var o = {}; o.a; (function () { " + ten + " o.a; })();",
+      "var o = {}; " + ten + " { o.p0; o.z; }",
+  };
+  cases.emplace_back(long_cases[0].c_str(), long_child);
+  cases.emplace_back(long_cases[1].c_str(), long_parent);
+  for (const auto& [code, expected] : cases) {
+    Analysed a;
+    analyse(code, a);
+    const VarUsage* v = a.var("o");
+    ASSERT_TRUE(v != nullptr) << code;
+    Counts got;
+    for (const auto& [name, n] : v->property_reads) got[std::string(name.str())] = n;
+    EXPECT_EQ(got, expected) << code;
+  }
 }
 
 TEST(UsageAnalyzer, WhereCodeRuns) {

@@ -121,12 +121,24 @@ class Analyzer final : public ast::Visit {
   // ---- patterns
 
   void visit_pat(const ast::Pat& p) override {
+    // A name, the most common pattern, nests nothing.
+    if (p.is_ident()) {
+      binding_ident(p.as_ident().id);
+      return;
+    }
     ast::deep([&] { pat(p); });
   }
 
   // ---- expressions
 
   void visit_expr(const ast::Expr& e) override {
+    // Names and literals, about half the expressions, read the context and
+    // change nothing of it: no save and no stack check for them.
+    if (e.is_ident()) {
+      identifier_read(e.as_ident());
+      return;
+    }
+    if (e.is_lit() || e.is_this()) return;
     ast::deep([&] {
       Saved saved(*this);
       ctx_.in_var_pattern = false;
@@ -1179,6 +1191,12 @@ class Analyzer final : public ast::Visit {
 
   template <class F>
   void for_each_value_ident(const ast::Expr& e, F&& f) {
+    // Most values asked about are a name, or hold none: no stack check.
+    if (e.is_ident()) {
+      f(ast::to_id(e.as_ident()));
+      return;
+    }
+    if (e.is_lit() || e.is_this() || e.is_member() || e.is_call()) return;
     ast::deep([&] { value_idents(e, f); });
   }
 

@@ -7,6 +7,39 @@
 
 namespace quarn::usage_analyzer {
 
+uint32_t BindingIndex::add(const ast::Id& id) {
+  uint32_t ctxt = id.ctxt.value;
+  if (ctxt >= by_ctxt_.size())
+    by_ctxt_.resize(std::max<std::size_t>(ctxt + 1, by_ctxt_.size() * 2), kNone);
+  if (by_ctxt_[ctxt] == kNone) {
+    by_ctxt_[ctxt] = static_cast<uint32_t>(names_.size());
+    names_.emplace_back();
+  }
+  Names& names = names_[by_ctxt_[ctxt]];
+  const uint32_t slot = size();
+  ids_.push_back(id);
+  if (names.count < kFew) {
+    names.syms[names.count] = id.sym;
+    names.slots[names.count++] = slot;
+    return slot;
+  }
+  if (names.count == kFew) {
+    names.many.assign(32, Entry{});
+    for (uint32_t i = 0; i < kFew; ++i) place(names.many, names.syms[i], names.slots[i]);
+    names.count = kFew + 1;
+  }
+  // At most half full.
+  if (2 * names.count > names.many.size()) {
+    std::vector<Entry> bigger(2 * names.many.size());
+    for (const Entry& e : names.many)
+      if (e.slot != kNone) place(bigger, e.sym, e.slot);
+    names.many.swap(bigger);
+  }
+  ++names.count;
+  place(names.many, id.sym, slot);
+  return slot;
+}
+
 void ProgramData::begin() {
   used_ = 0;
   free_.clear();
@@ -58,9 +91,10 @@ uint32_t ProgramData::new_record(UsageLevel& level, uint32_t slot) {
     if ((r >> kChunkBits) >= chunks_.size())
       chunks_.push_back(std::make_unique<VarUsage[]>(std::size_t{1} << kChunkBits));
     if (r >= owner_.size()) {
-      slot_of_.resize(r + 1);
-      outer_.resize(r + 1);
-      owner_.resize(r + 1);
+      std::size_t n = std::max<std::size_t>(r + 1, owner_.size() * 2);
+      slot_of_.resize(n);
+      outer_.resize(n);
+      owner_.resize(n);
     }
   }
   record(r).reset();
@@ -294,7 +328,11 @@ void merge_record(ScopeKind kind, VarUsage& p, VarUsage& c, bool inited) {
     a.at += shift;
     p.pending_aliases.push_back(a);
   }
-  for (const auto& [name, n] : c.property_reads) p.property_reads[name] += n;
+  // Sums: the shorter list folds into the longer.
+  if (!c.property_reads.empty()) {
+    if (c.property_reads.size() > p.property_reads.size()) p.property_reads.swap(c.property_reads);
+    for (const auto& [name, n] : c.property_reads) p.property_reads.add(name, n);
+  }
   p.safe_property_access &= c.safe_property_access;
   p.function_local &= c.function_local;
   p.assigned_locally &= c.assigned_locally;

@@ -130,6 +130,76 @@ struct VarFacts {
   bool operator==(const VarFacts&) const = default;
 };
 
+// Reads of each named property: a list, searched in place while short and
+// through a table beside it once long. Most records read a few names or
+// none; a table per record cost a growth at nearly every first read.
+class PropertyReads {
+ public:
+  using Entry = std::pair<Atom, uint32_t>;
+
+  PropertyReads() = default;
+  PropertyReads(PropertyReads&&) noexcept = default;
+  PropertyReads& operator=(PropertyReads&&) noexcept = default;
+
+  void add(Atom name, uint32_t n = 1) {
+    if (index_ == nullptr) {
+      for (Entry& e : list_)
+        if (e.first == name) {
+          e.second += n;
+          return;
+        }
+      list_.emplace_back(name, n);
+      if (list_.size() > kShort) {
+        index_ = std::make_unique<absl::flat_hash_map<Atom, uint32_t>>();
+        for (uint32_t i = 0; i < list_.size(); ++i) index_->emplace(list_[i].first, i);
+      }
+      return;
+    }
+    auto [it, fresh] = index_->try_emplace(name, static_cast<uint32_t>(list_.size()));
+    if (fresh)
+      list_.emplace_back(name, n);
+    else
+      list_[it->second].second += n;
+  }
+  // The count of `name`, 0 when never read.
+  uint32_t count(Atom name) const {
+    if (index_ != nullptr) {
+      auto it = index_->find(name);
+      return it == index_->end() ? 0 : list_[it->second].second;
+    }
+    for (const Entry& e : list_)
+      if (e.first == name) return e.second;
+    return 0;
+  }
+  bool contains(Atom name) const { return count(name) != 0; }
+  bool empty() const { return list_.empty(); }
+  std::size_t size() const { return list_.size(); }
+  std::vector<Entry>::const_iterator begin() const { return list_.begin(); }
+  std::vector<Entry>::const_iterator end() const { return list_.end(); }
+  void clear() {
+    list_.clear();
+    index_.reset();
+  }
+  void swap(PropertyReads& o) noexcept {
+    list_.swap(o.list_);
+    index_.swap(o.index_);
+  }
+  // The same names with the same counts, in any order.
+  bool operator==(const PropertyReads& o) const {
+    if (size() != o.size()) return false;
+    for (const Entry& e : list_)
+      if (o.count(e.first) != e.second) return false;
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t kShort = 8;
+  std::vector<Entry> list_;
+  // By name: its place in `list_`; made only for a long list, so a record
+  // is no larger than with one table.
+  std::unique_ptr<absl::flat_hash_map<Atom, uint32_t>> index_;
+};
+
 struct VarUsage : VarFacts {
   // Variables this one's value may reference (initializer, plain `=`
   // assignments, function body); duplicates allowed. Complete only with
@@ -138,11 +208,10 @@ struct VarUsage : VarFacts {
   // deep nests.
   std::vector<AliasAccess> aliases;
   std::vector<PendingAliases> pending_aliases;
-  // Reads of each named property.
-  absl::flat_hash_map<Atom, uint32_t> property_reads;
+  PropertyReads property_reads;
 
   bool initialized_in_any_way() const { return initialized || is_parameter || is_catch_parameter; }
-  void add_property_read(Atom name) { ++property_reads[name]; }
+  void add_property_read(Atom name) { property_reads.add(name); }
   // All-false again, keeping the lists' storage.
   void reset() {
     static_cast<VarFacts&>(*this) = VarFacts();
@@ -160,42 +229,15 @@ class BindingIndex {
  public:
   static constexpr uint32_t kNone = UINT32_MAX;
 
-  // Made when new.
+  // Made when new. The lookup is inline: every identifier the analysis meets
+  // asks it, most of them for a key it has seen.
   uint32_t slot(const ast::Id& id) {
-    Names& names = names_of(id.ctxt.value);
-    if (names.count <= kFew) {
-      for (uint32_t i = 0; i < names.count; ++i)
-        if (names.syms[i] == id.sym) return names.slots[i];
-      if (names.count < kFew) {
-        names.syms[names.count] = id.sym;
-        names.slots[names.count++] = size();
-        ids_.push_back(id);
-        return size() - 1;
-      }
-      names.many.resize(32);
-      for (uint32_t i = 0; i < kFew; ++i) place(names.many, names.syms[i], names.slots[i]);
-      names.count = kFew + 1;
-    }
-    std::size_t mask = names.many.size() - 1;
-    for (std::size_t at = bucket(id.sym, mask);; at = (at + 1) & mask) {
-      Entry& e = names.many[at];
-      if (e.slot == kNone) break;
-      if (e.sym == id.sym) return e.slot;
-    }
-    // At most half full.
-    if (2 * names.count > names.many.size()) {
-      std::vector<Entry> bigger(2 * names.many.size());
-      for (const Entry& e : names.many)
-        if (e.slot != kNone) place(bigger, e.sym, e.slot);
-      names.many.swap(bigger);
-    }
-    ++names.count;
-    place(names.many, id.sym, size());
-    ids_.push_back(id);
-    return size() - 1;
+    uint32_t s = find(id);
+    return s != kNone ? s : add(id);
   }
   uint32_t find(const ast::Id& id) const {
-    uint32_t at = id.ctxt.value < by_ctxt_.size() ? by_ctxt_[id.ctxt.value] : kNone;
+    if (id.ctxt.value >= by_ctxt_.size()) return kNone;
+    uint32_t at = by_ctxt_[id.ctxt.value];
     if (at == kNone) return kNone;
     const Names& names = names_[at];
     if (names.count <= kFew) {
@@ -233,22 +275,14 @@ class BindingIndex {
     auto bits = std::bit_cast<uintptr_t>(sym);
     return static_cast<std::size_t>(((bits >> 3) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
   }
+  // The slot of a key `find` does not know.
+  uint32_t add(const ast::Id& id);
   static void place(std::vector<Entry>& table, Atom sym, uint32_t slot) {
     std::size_t mask = table.size() - 1;
     std::size_t at = bucket(sym, mask);
     while (table[at].slot != kNone) at = (at + 1) & mask;
     table[at] = Entry{sym, slot};
   }
-  Names& names_of(uint32_t ctxt) {
-    if (ctxt >= by_ctxt_.size())
-      by_ctxt_.resize(std::max<std::size_t>(ctxt + 1, by_ctxt_.size() * 2), kNone);
-    if (by_ctxt_[ctxt] == kNone) {
-      by_ctxt_[ctxt] = static_cast<uint32_t>(names_.size());
-      names_.emplace_back();
-    }
-    return names_[by_ctxt_[ctxt]];
-  }
-
   // By context value: its entry in `names_`.
   std::vector<uint32_t> by_ctxt_;
   std::vector<Names> names_;
