@@ -136,6 +136,7 @@ void PureOptimizer::drop_unused_step(Expr& e, UnusedFlags f) {
   struct Rewrite {
     KindSet kinds;
     Next (PureOptimizer::*run)(Expr&, UnusedFlags);
+    OpSet ops = kAnyOp;
   };
   // In this order: a rewrite sees what the ones before it left.
   static constexpr Rewrite kRewrites[] = {

@@ -138,8 +138,8 @@ struct PureCtx {
   bool stmt_level = false;
 };
 
-// Names and literals hold nothing for the walk: their fields are not visited
-// (the steps still run on every expression).
+// Names and literals hold nothing for the walk: their fields are not visited,
+// and no step runs on a name, a literal or `this` (visit_mut_expr).
 class PureOptimizer final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
  public:
   PureOptimizer(const CompressOptions& options, SyntaxContext unresolved, bool enable_join_vars,
@@ -550,6 +550,12 @@ class PureOptimizer final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   }
 
   void visit_mut_expr(Expr& e) override {
+    // Names, literals and `this` hold nothing to visit and no rewrite looks
+    // at them: of their step only the reset of the type hand-over is left.
+    if (e.is_ident() || e.is_lit() || e.is_this()) {
+      left_type_ = right_type_ = last_bin_type_ = type_hint_ = {};
+      return;
+    }
     PureCtx saved = ctx_;
     ctx_.stmt_level = false;
     ast::VisitMut::visit_mut_expr(e);
@@ -894,36 +900,62 @@ class PureOptimizer final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   static constexpr KindSet kinds(K... k) {
     return ((KindSet{1} << static_cast<unsigned>(k)) | ...);
   }
-  // For each node kind and each place in a table of rewrites, the first
-  // entry from there on that looks at the kind (N when none does): a node
-  // meets only the rewrites for its kind.
+  // The operators of a binary or unary node a rewrite looks at: one bit per
+  // operator, all of them unless the entry says.
+  using OpSet = uint64_t;
+  static constexpr OpSet kAnyOp = ~OpSet{0};
+  template <class... O>
+  static constexpr OpSet ops(O... o) {
+    return ((OpSet{1} << static_cast<unsigned>(o)) | ...);
+  }
+  // What the index is looked up by: the node kind, or for a binary or unary
+  // node its operator, so that a node meets only the rewrites for its
+  // operator too.
+  static constexpr unsigned kBinKeys = Expr::kVariantCount;
+  static constexpr unsigned kUnaryKeys = kBinKeys + ast::kBinaryOpCount;
+  static constexpr unsigned kRewriteKeys = kUnaryKeys + ast::kUnaryOpCount;
+  static unsigned rewrite_key(const Expr& e) {
+    if (const ast::BinExpr* bin = e.get_bin()) return kBinKeys + static_cast<unsigned>(bin->op);
+    if (const ast::UnaryExpr* u = e.get_unary()) return kUnaryKeys + static_cast<unsigned>(u->op);
+    return static_cast<unsigned>(e.kind());
+  }
+  // For each key and each place in a table of rewrites, the first entry
+  // from there on that looks at the key (N when none does).
   template <std::size_t N>
   struct RewriteIndex {
-    static constexpr unsigned kKinds = Expr::kVariantCount;
-    uint8_t next[kKinds][N + 1] = {};
+    uint8_t next[kRewriteKeys][N + 1] = {};
   };
+  template <class Entry>
+  static constexpr bool looks_at(const Entry& entry, unsigned key) {
+    if (key < kBinKeys) return ((entry.kinds >> key) & 1) != 0;
+    const bool bin = key < kUnaryKeys;
+    const auto kind = static_cast<unsigned>(bin ? Expr::Kind::Bin : Expr::Kind::Unary);
+    const unsigned op = key - (bin ? kBinKeys : kUnaryKeys);
+    return ((entry.kinds >> kind) & 1) != 0 && ((entry.ops >> op) & 1) != 0;
+  }
   template <class Entry, std::size_t N>
   static constexpr RewriteIndex<N> index_rewrites(const Entry (&table)[N]) {
     static_assert(N < 255);
+    static_assert(Expr::kVariantCount <= 64 && ast::kBinaryOpCount <= 64 &&
+                  ast::kUnaryOpCount <= 64);
     RewriteIndex<N> index;
-    for (unsigned k = 0; k < RewriteIndex<N>::kKinds; ++k) {
+    for (unsigned k = 0; k < kRewriteKeys; ++k) {
       index.next[k][N] = N;
       for (std::size_t i = N; i-- > 0;)
-        index.next[k][i] = ((table[i].kinds >> k) & 1) != 0 ? i : index.next[k][i + 1];
+        index.next[k][i] = looks_at(table[i], k) ? i : index.next[k][i + 1];
     }
     return index;
   }
   // Runs the rewrites of `table` in its order on `e`, each while `e` is of
-  // one of its kinds (which an earlier one may have changed). False when none
-  // looks at `e`'s kind.
+  // one of its kinds and operators (which an earlier one may have changed).
+  // False when none looks at `e`.
   template <class Entry, std::size_t N, class Call>
   static bool run_rewrites(const Entry (&table)[N], const RewriteIndex<N>& index, Expr& e,
                            Call call) {
     bool ran = false;
     for (std::size_t i = 0;;) {
-      const unsigned k = static_cast<unsigned>(e.kind());
-      if (k >= RewriteIndex<N>::kKinds) return ran;
-      i = index.next[k][i];
+      if (static_cast<unsigned>(e.kind()) >= static_cast<unsigned>(Expr::kVariantCount)) return ran;
+      i = index.next[rewrite_key(e)][i];
       if (i == N) return ran;
       ran = true;
       if (call(table[i].run) == Next::Stop) return true;

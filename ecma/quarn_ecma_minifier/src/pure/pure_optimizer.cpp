@@ -84,18 +84,21 @@ void PureOptimizer::expr_step(Expr& e) {
 
 bool PureOptimizer::expr_rewrites(Expr& e) {
   using K = Expr::Kind;
+  using B = BinaryOp;
+  using U = UnaryOp;
   struct Rewrite {
     KindSet kinds;
     Next (PureOptimizer::*run)(Expr&);
+    OpSet ops = kAnyOp;
   };
   // In this order: a rewrite sees what the ones before it left, and a
   // literal or an invalid node (a dropped value) is left as it is.
   static constexpr Rewrite kRewrites[] = {
       {kinds(K::Seq), &PureOptimizer::rewrite_seq_of_one},
-      {kinds(K::Unary), &PureOptimizer::rewrite_void_operand},
+      {kinds(K::Unary), &PureOptimizer::rewrite_void_operand, ops(U::Void)},
       {kinds(K::Tpl), &PureOptimizer::rewrite_template_parts},
-      {kinds(K::Bin), &PureOptimizer::rewrite_concat_right_strings},
-      {kinds(K::Bin), &PureOptimizer::rewrite_concat_templates},
+      {kinds(K::Bin), &PureOptimizer::rewrite_concat_right_strings, ops(B::Add)},
+      {kinds(K::Bin), &PureOptimizer::rewrite_concat_templates, ops(B::Add)},
       {kinds(K::Call), &PureOptimizer::rewrite_drop_console},
       {kinds(K::Seq), &PureOptimizer::rewrite_seq_trivial},
       {kinds(K::Call), &PureOptimizer::rewrite_join},
@@ -104,21 +107,23 @@ bool PureOptimizer::expr_rewrites(Expr& e) {
       {kinds(K::Call), &PureOptimizer::rewrite_unsafe_number_call},
       {kinds(K::Member), &PureOptimizer::rewrite_arguments_index},
       {kinds(K::Call), &PureOptimizer::rewrite_number_method},
-      {kinds(K::Bin), &PureOptimizer::rewrite_swap_operands},
-      {kinds(K::Bin), &PureOptimizer::rewrite_sign_out},
-      {kinds(K::Bin), &PureOptimizer::rewrite_empty_string_operand},
-      {kinds(K::Unary), &PureOptimizer::rewrite_stmt_level_negation},
-      {kinds(K::Bin), &PureOptimizer::rewrite_or_true},
-      {kinds(K::Unary), &PureOptimizer::rewrite_delete},
-      {kinds(K::Bin), &PureOptimizer::rewrite_bool_identity},
-      {kinds(K::Bin), &PureOptimizer::rewrite_concat_left_strings},
+      {kinds(K::Bin), &PureOptimizer::rewrite_swap_operands,
+       ops(B::Lt, B::LtEq, B::EqEq, B::NotEq, B::EqEqEq, B::NotEqEq, B::Mul, B::BitOr, B::BitXor,
+           B::BitAnd)},
+      {kinds(K::Bin), &PureOptimizer::rewrite_sign_out, ops(B::Mul, B::Div)},
+      {kinds(K::Bin), &PureOptimizer::rewrite_empty_string_operand, ops(B::Add)},
+      {kinds(K::Unary), &PureOptimizer::rewrite_stmt_level_negation, ops(U::Bang)},
+      {kinds(K::Bin), &PureOptimizer::rewrite_or_true, ops(B::LogicalOr)},
+      {kinds(K::Unary), &PureOptimizer::rewrite_delete, ops(U::Delete)},
+      {kinds(K::Bin), &PureOptimizer::rewrite_bool_identity, ops(B::LogicalOr, B::LogicalAnd)},
+      {kinds(K::Bin), &PureOptimizer::rewrite_concat_left_strings, ops(B::Add)},
       {kinds(K::Call), &PureOptimizer::rewrite_literal_methods},
       {kinds(K::Cond), &PureOptimizer::rewrite_cond_known_arm},
       {kinds(K::Cond), &PureOptimizer::rewrite_cond_shared_alt},
       {kinds(K::Bin), &PureOptimizer::rewrite_seq_operand_into_tail},
       {kinds(K::Assign), &PureOptimizer::rewrite_assign_seq_test},
-      {kinds(K::Bin), &PureOptimizer::rewrite_nullish_literal},
-      {kinds(K::Unary), &PureOptimizer::rewrite_not_equal},
+      {kinds(K::Bin), &PureOptimizer::rewrite_nullish_literal, ops(B::NullishCoalescing)},
+      {kinds(K::Unary), &PureOptimizer::rewrite_not_equal, ops(U::Bang)},
       {kinds(K::Cond), &PureOptimizer::rewrite_cond_to_bool},
       {kinds(K::Call, K::New), &PureOptimizer::rewrite_global_constructor},
       {kinds(K::OptChain), &PureOptimizer::rewrite_literal_chain},
