@@ -224,9 +224,33 @@ class PureOptimizer final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
     ast::VisitMut::visit_mut_var_decl(n);
     if (n.kind == ast::VarDeclKind::Var) ++vars_seen_;
     if (n.kind != ast::VarDeclKind::Var || n.decls.size() < 2) return;
+    // Only bare names can repeat; most declarations hold fewer than two, and
+    // a few are compared with each other without a set.
+    auto bare = [](const ast::VarDeclarator& d) { return !d.init && d.name.is_ident(); };
+    uint32_t bare_count = 0;
+    for (const auto& d : n.decls) bare_count += bare(d) ? 1 : 0;
+    if (bare_count < 2) return;
+    if (bare_count <= 16) {
+      uint32_t kept = 0;
+      remove_empty(n.decls, [&](const ast::VarDeclarator& d) {
+        if (!bare(d)) return false;
+        const ast::Ident& id = d.name.as_ident().id;
+        // The bare names kept so far are the first `kept` of the list.
+        for (uint32_t i = 0, seen = 0; seen < kept; ++i) {
+          const ast::VarDeclarator& x = n.decls[i];
+          if (!bare(x)) continue;
+          ++seen;
+          const ast::Ident& other = x.name.as_ident().id;
+          if (other.sym == id.sym && other.ctxt == id.ctxt) return true;
+        }
+        ++kept;
+        return false;
+      });
+      return;
+    }
     absl::flat_hash_set<ast::Id> seen;
     remove_empty(n.decls, [&](const ast::VarDeclarator& d) {
-      if (d.init || !d.name.is_ident()) return false;
+      if (!bare(d)) return false;
       return !seen.insert(ast::to_id(d.name.as_ident().id)).second;
     });
   }
@@ -799,13 +823,46 @@ class PureOptimizer final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
     return false;
   }
 
+  // The shared answer to whether `e` is known truthy or falsy and runs
+  // nothing, not asked where the kind alone leaves the value unknown (a
+  // name other than the global `undefined` and `NaN`, a call, a member, a
+  // conditional...). Asked always while a chain's facts are kept, which the
+  // question may fill.
+  utils::Evaluated<bool> known_truthiness(const Expr& e) const {
+    if (!bool_facts_) {
+      using K = Expr::Kind;
+      switch (e.kind()) {
+        case K::Array:
+        case K::Object:
+        case K::Fn:
+        case K::New:
+        case K::Class:
+        case K::Unary:
+        case K::Bin:
+        case K::Assign:
+        case K::Seq:
+        case K::Lit:
+        case K::Paren:
+          break;
+        case K::Ident: {
+          const Atom& sym = e.as_ident().sym;
+          if (sym == "undefined" || sym == "NaN") break;
+          return std::nullopt;
+        }
+        default:
+          return std::nullopt;
+      }
+    }
+    return utils::expr_as_pure_bool(e, eval_);
+  }
+
   void bool_ctx_step(Expr& e0, bool value_ignored) {
     Expr* e = &e0;
     while (e->is_bin() &&
            (e->as_bin().op == BinaryOp::LogicalOr || e->as_bin().op == BinaryOp::LogicalAnd)) {
       ast::BinExpr& bin = e->as_bin();
       const bool is_or = bin.op == BinaryOp::LogicalOr;
-      const auto rb = utils::expr_as_pure_bool(*bin.right, eval_);
+      const auto rb = known_truthiness(*bin.right);
       if (rb) {
         changed_ = true;
         if (*rb == is_or) {
@@ -819,7 +876,7 @@ class PureOptimizer final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
         }
         continue;
       }
-      if (const auto lb = utils::expr_as_pure_bool(*bin.left, eval_); lb && *lb != is_or) {
+      if (const auto lb = known_truthiness(*bin.left); lb && *lb != is_or) {
         changed_ = true;
         Expr r = std::move(*bin.right);
         *e = std::move(r);
@@ -861,7 +918,7 @@ class PureOptimizer final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
       return;
     }
     if (ast::BinExpr* bin = e->get_bin(); bin && bin->op == BinaryOp::NullishCoalescing) {
-      if (utils::expr_as_pure_bool(*bin->right, eval_) == false) {
+      if (known_truthiness(*bin->right) == false) {
         Expr l = std::move(*bin->left);
         *e = std::move(l);
         changed_ = true;
@@ -882,7 +939,7 @@ class PureOptimizer final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
       return;
     }
     // The walk for code below comes last: most values have no known truthiness.
-    const auto known = utils::expr_as_pure_bool(*e, eval_);
+    const auto known = known_truthiness(*e);
     if (known && !(value_ignored && holds_code(*e)) &&
         !runs_something(*e, utils::Conversions::Free))
       *e = utils::make_bool_expr(span, *known);
