@@ -20,61 +20,73 @@ class Collector final : public ast::LeafSkippingVisit<ast::NoTypesVisit> {
  public:
   LexicalIds ids;
 
-  // The common operators are walked here, a call per operand; the rest of
-  // the forms by the generic walk.
+  // The common operators are walked here, a call per operand that is not a
+  // name, a literal or `this` (they declare nothing); the rest of the forms
+  // by the generic walk.
   void visit_expr(const ast::Expr& e) override {
+    if (holds_nothing(e)) return;
     ast::deep([&] {
       using K = ast::Expr::Kind;
       switch (e.kind()) {
-        case K::Ident:
-        case K::Lit:
-        case K::This:
-          return;
         case K::Member: {
           const ast::MemberExpr& m = e.as_member();
-          visit_expr(*m.obj);
-          if (m.prop.is_computed()) visit_expr(*m.prop.as_computed().expr);
+          operand(*m.obj);
+          if (m.prop.is_computed()) operand(*m.prop.as_computed().expr);
           return;
         }
         case K::Bin:
-          visit_expr(*e.as_bin().left);
-          visit_expr(*e.as_bin().right);
+          operand(*e.as_bin().left);
+          operand(*e.as_bin().right);
           return;
         case K::Unary:
-          visit_expr(*e.as_unary().arg);
+          operand(*e.as_unary().arg);
           return;
         case K::Update:
-          visit_expr(*e.as_update().arg);
+          operand(*e.as_update().arg);
           return;
         case K::Cond:
-          visit_expr(*e.as_cond().test);
-          visit_expr(*e.as_cond().cons);
-          visit_expr(*e.as_cond().alt);
+          operand(*e.as_cond().test);
+          operand(*e.as_cond().cons);
+          operand(*e.as_cond().alt);
           return;
         case K::Seq:
-          for (const auto& x : e.as_seq().exprs) visit_expr(*x);
+          for (const auto& x : e.as_seq().exprs) operand(*x);
           return;
         case K::Paren:
-          visit_expr(*e.as_paren().expr);
+          operand(*e.as_paren().expr);
           return;
         case K::Call: {
           const ast::CallExpr& c = e.as_call();
           if (!c.callee.is_expr()) break;
-          visit_expr(*c.callee.as_expr());
-          for (const auto& a : c.args) visit_expr(*a.expr);
+          operand(*c.callee.as_expr());
+          for (const auto& a : c.args) operand(*a.expr);
           return;
         }
+        case K::New: {
+          const ast::NewExpr& n = e.as_new();
+          operand(*n.callee);
+          if (n.args)
+            for (const auto& a : *n.args) operand(*a.expr);
+          return;
+        }
+        case K::Array:
+          for (const auto& el : e.as_array().elems)
+            if (el) operand(*el->expr);
+          return;
+        case K::Tpl:
+          for (const auto& x : e.as_tpl().exprs) operand(*x);
+          return;
         case K::Assign: {
           const ast::AssignExpr& a = e.as_assign();
           if (!a.left.is_simple()) break;
           const ast::SimpleAssignTarget& t = a.left.as_simple();
           if (const ast::MemberExpr* m = t.get_member()) {
-            visit_expr(*m->obj);
-            if (m->prop.is_computed()) visit_expr(*m->prop.as_computed().expr);
+            operand(*m->obj);
+            if (m->prop.is_computed()) operand(*m->prop.as_computed().expr);
           } else if (!t.is_ident()) {
             break;
           }
-          visit_expr(*a.right);
+          operand(*a.right);
           return;
         }
         default:
@@ -170,6 +182,12 @@ class Collector final : public ast::LeafSkippingVisit<ast::NoTypesVisit> {
   void visit_static_block(const ast::StaticBlock& n) override { nested(n); }
 
  private:
+  static bool holds_nothing(const ast::Expr& e) {
+    return e.is_ident() || e.is_lit() || e.is_this();
+  }
+  void operand(const ast::Expr& e) {
+    if (!holds_nothing(e)) visit_expr(e);
+  }
   static std::size_t threshold() {
     return utils::WORKER_ARENAS.is_set() ? utils::parallel_threshold() : SIZE_MAX;
   }
