@@ -824,10 +824,11 @@ class PureOptimizer final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   }
 
   // The shared answer to whether `e` is known truthy or falsy and runs
-  // nothing, not asked where the kind alone leaves the value unknown (a
-  // name other than the global `undefined` and `NaN`, a call, a member, a
-  // conditional...). Asked always while a chain's facts are kept, which the
-  // question may fill.
+  // nothing, not asked where the form alone leaves it unknown: a name other
+  // than the global `undefined` and `NaN`, a call, a member, a conditional,
+  // an assignment (it runs something), a `+` (a known string operand makes
+  // it a conversion), a comparison... Asked always while a chain's facts are
+  // kept, which the question may fill.
   utils::Evaluated<bool> known_truthiness(const Expr& e) const {
     if (!bool_facts_) {
       using K = Expr::Kind;
@@ -837,12 +838,27 @@ class PureOptimizer final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
         case K::Fn:
         case K::New:
         case K::Class:
-        case K::Unary:
-        case K::Bin:
-        case K::Assign:
         case K::Seq:
         case K::Lit:
         case K::Paren:
+          break;
+        case K::Unary: {
+          const UnaryOp op = e.as_unary().op;
+          if (op == UnaryOp::Minus || op == UnaryOp::Bang || op == UnaryOp::Void) break;
+          return std::nullopt;
+        }
+        case K::Bin:
+          switch (e.as_bin().op) {
+            case BinaryOp::Sub:
+            case BinaryOp::Div:
+            case BinaryOp::BitOr:
+            case BinaryOp::BitAnd:
+            case BinaryOp::LogicalOr:
+            case BinaryOp::LogicalAnd:
+              break;
+            default:
+              return std::nullopt;
+          }
           break;
         case K::Ident: {
           const Atom& sym = e.as_ident().sym;

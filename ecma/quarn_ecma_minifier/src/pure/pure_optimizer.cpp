@@ -13,6 +13,21 @@
 namespace quarn::minifier::pure {
 
 void PureOptimizer::stmt_step(ast::Stmt& s) {
+  // Only these forms have a step: most statements leave at once.
+  using K = ast::Stmt::Kind;
+  switch (s.kind()) {
+    case K::Expr:
+    case K::Debugger:
+    case K::While:
+    case K::DoWhile:
+    case K::For:
+    case K::ForIn:
+    case K::ForOf:
+    case K::Labeled:
+      break;
+    default:
+      return;
+  }
   if (s.is_expr() && s.as_expr().expr->is_invalid()) {
     s = b::stmt_empty({.span = s.as_expr().span});
     return;
