@@ -1,6 +1,7 @@
 #include "lexical.h"
 
 #include <type_traits>
+#include <vector>
 
 #include "quarn/ecma/ast/deep.h"
 #include "quarn/ecma/utils/parallel.h"
@@ -18,7 +19,10 @@ class Collector final : public ast::LeafSkippingVisit<ast::NoTypesVisit> {
   using Base = ast::LeafSkippingVisit<ast::NoTypesVisit>;
 
  public:
-  LexicalIds ids;
+  // Gathered in lists, each made a set once at the end: the sets then
+  // grow once instead of at every insert and at every merge of pool work.
+  std::vector<ast::Id> reads_throw;
+  std::vector<ast::Id> writes_throw;
 
   // The common operators are walked here, a call per operand that is not a
   // name, a literal or `this` (they declare nothing); the rest of the forms
@@ -106,13 +110,8 @@ class Collector final : public ast::LeafSkippingVisit<ast::NoTypesVisit> {
     return c;
   }
   void merge_worker(Collector&& w) {
-    for (auto [to, from] : {std::pair{&ids.reads_throw, &w.ids.reads_throw},
-                            std::pair{&ids.writes_throw, &w.ids.writes_throw}}) {
-      if (to->empty())
-        *to = std::move(*from);
-      else
-        to->insert(from->begin(), from->end());
-    }
+    reads_throw.insert(reads_throw.end(), w.reads_throw.begin(), w.reads_throw.end());
+    writes_throw.insert(writes_throw.end(), w.writes_throw.begin(), w.writes_throw.end());
   }
   void visit_stmts(const ast::Vec<ast::Stmt>& n) override {
     utils::visit_nodes_maybe_parallel(*this, threshold(), n,
@@ -134,28 +133,28 @@ class Collector final : public ast::LeafSkippingVisit<ast::NoTypesVisit> {
     Base::visit_using_decl(n);
   }
   void visit_class_decl(const ast::ClassDecl& n) override {
-    ids.reads_throw.insert(ast::to_id(n.ident));
+    reads_throw.push_back(ast::to_id(n.ident));
     Base::visit_class_decl(n);
   }
   void visit_class_expr(const ast::ClassExpr& n) override {
-    if (n.ident) ids.reads_throw.insert(ast::to_id(*n.ident));
+    if (n.ident) reads_throw.push_back(ast::to_id(*n.ident));
     Base::visit_class_expr(n);
   }
   void visit_fn_expr(const ast::FnExpr& n) override {
-    if (n.ident) ids.writes_throw.insert(ast::to_id(*n.ident));
+    if (n.ident) writes_throw.push_back(ast::to_id(*n.ident));
     Base::visit_fn_expr(n);
   }
   void visit_import_named_specifier(const ast::ImportNamedSpecifier& n) override {
-    ids.writes_throw.insert(ast::to_id(n.local));
+    writes_throw.push_back(ast::to_id(n.local));
   }
   void visit_import_default_specifier(const ast::ImportDefaultSpecifier& n) override {
-    ids.writes_throw.insert(ast::to_id(n.local));
+    writes_throw.push_back(ast::to_id(n.local));
   }
   void visit_import_star_as_specifier(const ast::ImportStarAsSpecifier& n) override {
-    ids.writes_throw.insert(ast::to_id(n.local));
+    writes_throw.push_back(ast::to_id(n.local));
   }
   void visit_fn_decl(const ast::FnDecl& n) override {
-    if (nested_ > 0) ids.reads_throw.insert(ast::to_id(n.ident));
+    if (nested_ > 0) reads_throw.push_back(ast::to_id(n.ident));
     Base::visit_fn_decl(n);
   }
   // A function's own body is its top level again.
@@ -202,7 +201,7 @@ class Collector final : public ast::LeafSkippingVisit<ast::NoTypesVisit> {
   }
   void add_pat(const ast::Pat& p) {
     utils::for_each_pat_binding_ident(
-        p, [&](const ast::Ident& id) { ids.reads_throw.insert(ast::to_id(id)); });
+        p, [&](const ast::Ident& id) { reads_throw.push_back(ast::to_id(id)); });
   }
   int nested_ = 0;
 };
@@ -212,7 +211,12 @@ class Collector final : public ast::LeafSkippingVisit<ast::NoTypesVisit> {
 LexicalIds collect_lexical_ids(const ast::Program& unit) {
   Collector c;
   ast::visit_with(unit, c);
-  return std::move(c.ids);
+  LexicalIds ids;
+  ids.reads_throw.reserve(c.reads_throw.size());
+  ids.reads_throw.insert(c.reads_throw.begin(), c.reads_throw.end());
+  ids.writes_throw.reserve(c.writes_throw.size());
+  ids.writes_throw.insert(c.writes_throw.begin(), c.writes_throw.end());
+  return ids;
 }
 
 }  // namespace quarn::minifier::pure
