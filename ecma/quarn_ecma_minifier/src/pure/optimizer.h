@@ -987,10 +987,13 @@ class PureOptimizer final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   static constexpr unsigned kBinKeys = Expr::kVariantCount;
   static constexpr unsigned kUnaryKeys = kBinKeys + ast::kBinaryOpCount;
   static constexpr unsigned kRewriteKeys = kUnaryKeys + ast::kUnaryOpCount;
+  // One read of the kind; kRewriteKeys for a kind out of the index.
   static unsigned rewrite_key(const Expr& e) {
-    if (const ast::BinExpr* bin = e.get_bin()) return kBinKeys + static_cast<unsigned>(bin->op);
-    if (const ast::UnaryExpr* u = e.get_unary()) return kUnaryKeys + static_cast<unsigned>(u->op);
-    return static_cast<unsigned>(e.kind());
+    const Expr::Kind kind = e.kind();
+    if (kind == Expr::Kind::Bin) return kBinKeys + static_cast<unsigned>(e.as_bin().op);
+    if (kind == Expr::Kind::Unary) return kUnaryKeys + static_cast<unsigned>(e.as_unary().op);
+    const auto k = static_cast<unsigned>(kind);
+    return k < kBinKeys ? k : kRewriteKeys;
   }
   // For each key and each place in a table of rewrites, the first entry
   // from there on that looks at the key (N when none does).
@@ -1027,8 +1030,9 @@ class PureOptimizer final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
                            Call call) {
     bool ran = false;
     for (std::size_t i = 0;;) {
-      if (static_cast<unsigned>(e.kind()) >= static_cast<unsigned>(Expr::kVariantCount)) return ran;
-      i = index.next[rewrite_key(e)][i];
+      const unsigned key = rewrite_key(e);
+      if (key == kRewriteKeys) return ran;
+      i = index.next[key][i];
       if (i == N) return ran;
       ran = true;
       if (call(table[i].run) == Next::Stop) return true;
@@ -1225,6 +1229,15 @@ class PureOptimizer final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   // The right operand's, for the type of a right-nested `&&` or `||` chain
   // once its step ends (one look per link there too).
   TypeHint right_type_;
+  // The conditional whose arms the known-arm rewrite of this node's
+  // rewrites found of no known boolean, and those arms: the rewrite to a
+  // negation, which needs both known, then asks no more.
+  struct UnknownArms {
+    const Expr* node = nullptr;
+    const Expr* cons = nullptr;
+    const Expr* alt = nullptr;
+  };
+  UnknownArms unknown_arms_;
   // Nesting of the unused-value rewrite.
   int drop_depth_ = 0;
   bool changed_ = false;

@@ -146,6 +146,7 @@ bool PureOptimizer::expr_rewrites(Expr& e) {
       {kinds(K::Tpl), &PureOptimizer::rewrite_plain_template},
   };
   static constexpr RewriteIndex kIndex = index_rewrites(kRewrites);
+  unknown_arms_ = {};
   return run_rewrites(kRewrites, kIndex, e,
                       [&](Next (PureOptimizer::*run)(Expr&)) { return (this->*run)(e); });
 }
