@@ -981,19 +981,45 @@ class PureOptimizer final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   static constexpr OpSet ops(O... o) {
     return ((OpSet{1} << static_cast<unsigned>(o)) | ...);
   }
-  // What the index is looked up by: the node kind, or for a binary or unary
-  // node its operator, so that a node meets only the rewrites for its
-  // operator too.
+  // What the index is looked up by: the node kind, for a binary or unary
+  // node its operator, and apart a call of a member of a literal and a
+  // member of a literal (kinds(K::Call) or kinds(K::Member) with
+  // `on_literal`: a rewrite that folds only those), so that a node meets
+  // only the rewrites for its operator and receiver too.
   static constexpr unsigned kBinKeys = Expr::kVariantCount;
   static constexpr unsigned kUnaryKeys = kBinKeys + ast::kBinaryOpCount;
-  static constexpr unsigned kRewriteKeys = kUnaryKeys + ast::kUnaryOpCount;
+  static constexpr unsigned kCallOnLiteral = kUnaryKeys + ast::kUnaryOpCount;
+  static constexpr unsigned kMemberOnLiteral = kCallOnLiteral + 1;
+  static constexpr unsigned kRewriteKeys = kMemberOnLiteral + 1;
+  // Receivers the folds of members and methods may know: literals, array
+  // and object literals, functions, and sequences (that may end in one).
+  static bool literal_receiver(const Expr& obj) {
+    return obj.is_lit() || obj.is_array() || obj.is_object() || obj.is_fn() || obj.is_seq();
+  }
   // One read of the kind; kRewriteKeys for a kind out of the index.
   static unsigned rewrite_key(const Expr& e) {
     const Expr::Kind kind = e.kind();
-    if (kind == Expr::Kind::Bin) return kBinKeys + static_cast<unsigned>(e.as_bin().op);
-    if (kind == Expr::Kind::Unary) return kUnaryKeys + static_cast<unsigned>(e.as_unary().op);
-    const auto k = static_cast<unsigned>(kind);
-    return k < kBinKeys ? k : kRewriteKeys;
+    switch (kind) {
+      case Expr::Kind::Bin:
+        return kBinKeys + static_cast<unsigned>(e.as_bin().op);
+      case Expr::Kind::Unary:
+        return kUnaryKeys + static_cast<unsigned>(e.as_unary().op);
+      case Expr::Kind::Call: {
+        const ast::CallExpr& c = e.as_call();
+        if (c.callee.is_expr()) {
+          const ast::MemberExpr* m = c.callee.as_expr()->get_member();
+          if (m && literal_receiver(*m->obj)) return kCallOnLiteral;
+        }
+        return static_cast<unsigned>(kind);
+      }
+      case Expr::Kind::Member:
+        return literal_receiver(*e.as_member().obj) ? kMemberOnLiteral
+                                                    : static_cast<unsigned>(kind);
+      default: {
+        const auto k = static_cast<unsigned>(kind);
+        return k < kBinKeys ? k : kRewriteKeys;
+      }
+    }
   }
   // For each key and each place in a table of rewrites, the first entry
   // from there on that looks at the key (N when none does).
@@ -1003,7 +1029,16 @@ class PureOptimizer final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   };
   template <class Entry>
   static constexpr bool looks_at(const Entry& entry, unsigned key) {
-    if (key < kBinKeys) return ((entry.kinds >> key) & 1) != 0;
+    const auto has = [&](Expr::Kind kind) {
+      return ((entry.kinds >> static_cast<unsigned>(kind)) & 1) != 0;
+    };
+    if (key == kCallOnLiteral) return has(Expr::Kind::Call);
+    if (key == kMemberOnLiteral) return has(Expr::Kind::Member);
+    if (key < kBinKeys) {
+      const auto kind = static_cast<Expr::Kind>(key);
+      const bool receiver_kind = kind == Expr::Kind::Call || kind == Expr::Kind::Member;
+      return has(kind) && !(receiver_kind && entry.on_literal);
+    }
     const bool bin = key < kUnaryKeys;
     const auto kind = static_cast<unsigned>(bin ? Expr::Kind::Bin : Expr::Kind::Unary);
     const unsigned op = key - (bin ? kBinKeys : kUnaryKeys);

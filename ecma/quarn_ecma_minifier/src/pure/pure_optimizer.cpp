@@ -105,6 +105,7 @@ bool PureOptimizer::expr_rewrites(Expr& e) {
     KindSet kinds;
     Next (PureOptimizer::*run)(Expr&);
     OpSet ops = kAnyOp;
+    bool on_literal = false;
   };
   // In this order: a rewrite sees what the ones before it left, and a
   // literal or an invalid node (a dropped value) is left as it is.
@@ -116,12 +117,12 @@ bool PureOptimizer::expr_rewrites(Expr& e) {
       {kinds(K::Bin), &PureOptimizer::rewrite_concat_templates, ops(B::Add)},
       {kinds(K::Call), &PureOptimizer::rewrite_drop_console},
       {kinds(K::Seq), &PureOptimizer::rewrite_seq_trivial},
-      {kinds(K::Call), &PureOptimizer::rewrite_join},
+      {kinds(K::Call), &PureOptimizer::rewrite_join, kAnyOp, true},
       {kinds(K::Fn), &PureOptimizer::rewrite_function_to_arrow},
       {kinds(K::OptChain), &PureOptimizer::rewrite_nullish_chain},
       {kinds(K::Call), &PureOptimizer::rewrite_unsafe_number_call},
       {kinds(K::Member), &PureOptimizer::rewrite_arguments_index},
-      {kinds(K::Call), &PureOptimizer::rewrite_number_method},
+      {kinds(K::Call), &PureOptimizer::rewrite_number_method, kAnyOp, true},
       {kinds(K::Bin), &PureOptimizer::rewrite_swap_operands,
        ops(B::Lt, B::LtEq, B::EqEq, B::NotEq, B::EqEqEq, B::NotEqEq, B::Mul, B::BitOr, B::BitXor,
            B::BitAnd)},
@@ -132,7 +133,7 @@ bool PureOptimizer::expr_rewrites(Expr& e) {
       {kinds(K::Unary), &PureOptimizer::rewrite_delete, ops(U::Delete)},
       {kinds(K::Bin), &PureOptimizer::rewrite_bool_identity, ops(B::LogicalOr, B::LogicalAnd)},
       {kinds(K::Bin), &PureOptimizer::rewrite_concat_left_strings, ops(B::Add)},
-      {kinds(K::Call), &PureOptimizer::rewrite_literal_methods},
+      {kinds(K::Call), &PureOptimizer::rewrite_literal_methods, kAnyOp, true},
       {kinds(K::Cond), &PureOptimizer::rewrite_cond_known_arm},
       {kinds(K::Cond), &PureOptimizer::rewrite_cond_shared_alt},
       {kinds(K::Bin), &PureOptimizer::rewrite_seq_operand_into_tail},
@@ -142,7 +143,7 @@ bool PureOptimizer::expr_rewrites(Expr& e) {
       {kinds(K::Cond), &PureOptimizer::rewrite_cond_to_bool},
       {kinds(K::Call, K::New), &PureOptimizer::rewrite_global_constructor},
       {kinds(K::OptChain), &PureOptimizer::rewrite_literal_chain},
-      {kinds(K::Member), &PureOptimizer::rewrite_member_on_literal},
+      {kinds(K::Member), &PureOptimizer::rewrite_member_on_literal, kAnyOp, true},
       {kinds(K::Tpl), &PureOptimizer::rewrite_plain_template},
   };
   static constexpr RewriteIndex kIndex = index_rewrites(kRewrites);
