@@ -273,9 +273,16 @@ class PureOptimizer final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
     loosen_equality(n);
   }
 
+  // The object and a computed key: a plain or private name holds nothing.
   void visit_mut_member_expr(ast::MemberExpr& n) override {
-    ast::VisitMut::visit_mut_member_expr(n);
+    visit_mut_expr(*n.obj);
+    if (n.prop.is_computed()) visit_mut_expr(*n.prop.as_computed().expr);
     computed_member_key(n.prop, &*n.obj);
+  }
+
+  // A bound name holds nothing either; only a type annotation is walked.
+  void visit_mut_binding_ident(ast::BindingIdent& n) override {
+    if (n.type_ann) ast::VisitMut::visit_mut_binding_ident(n);
   }
 
   void visit_mut_super_prop_expr(ast::SuperPropExpr& n) override {
