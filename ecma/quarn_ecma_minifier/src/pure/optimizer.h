@@ -473,7 +473,14 @@ class PureOptimizer final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   void visit_mut_assign_expr(ast::AssignExpr& n) override {
     PureCtx saved = ctx_;
     ctx_.is_assign_target = true;
-    visit_mut_assign_target(n.left);
+    // A name or a member, the common targets, without the generic walk.
+    ast::SimpleAssignTarget* target = n.left.is_simple() ? &n.left.as_simple() : nullptr;
+    if (target && target->is_ident())
+      visit_mut_binding_ident(target->as_ident());
+    else if (target && target->is_member())
+      visit_mut_member_expr(target->as_member());
+    else
+      visit_mut_assign_target(n.left);
     ctx_.is_assign_target = false;
     visit_mut_expr(*n.right);
     ctx_ = saved;
@@ -482,7 +489,10 @@ class PureOptimizer final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   void visit_mut_call_expr(ast::CallExpr& n) override {
     PureCtx saved = ctx_;
     ctx_.is_callee = true;
-    visit_mut_callee(n.callee);
+    if (n.callee.is_expr())
+      visit_mut_expr(*n.callee.as_expr());
+    else
+      visit_mut_callee(n.callee);
     ctx_.is_callee = false;
     visit_args(n.args);
     ctx_ = saved;
