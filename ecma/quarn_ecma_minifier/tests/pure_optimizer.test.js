@@ -92,6 +92,11 @@ test('each rewrite alone behind its option, and what runs the same', () => {
     [{}, 'var a = 1, b = 0, o = { b: 2 }, f = () => 3, g = () => { a = 5; }; log(a == 1, o.b === 2, a * 3, f() | 1, a == !b, o.b == !1, a == void 0, o.b == void g(), a == undefined, a < 1);',
       'var a=1,b=0,o={b:2},f=()=>3,g=()=>{a=5};log(1==a,2===o.b,3*a,1|f(),!b==a,!1==o.b,void 0==a,o.b==void g(),void 0==a,a<1);'],
     [{ comparisons: true }, 'var a = 1, b = 2, o = { b: 2 }, f = () => 3; log(f() < 1, a < 1, o.b <= 2, a < b);', 'var a=1,b=2,o={b:2},f=()=>3;log(1>f(),a<1,o.b<=2,a<b);'],
+    // The simple operand first for the other operators that allow it, and
+    // neither that nor the sign out of a product for those that do not.
+    [{}, 'var a = 1, o = { b: 2 }; log(a != 1, o.b !== 2, a ^ 3, a & 1, a - 1, a << 1, a % 2, a ** 2);',
+      'var a=1,o={b:2};log(1!=a,2!==o.b,3^a,1&a,a-1,a<<1,a%2,a**2);'],
+    [{ evaluate: true }, 'var a = 3; log(a % -2, a - -2, a ** -1, a * -5);', 'var a=3;log(a%-2,a- -2,a**-1,-5*a);'],
     [{ comparisons: true, unsafe_comps: true }, 'var a = 1, b = 2; log(a < b, b < a);', 'var a=1,b=2;log(b>a,b<a);'],
     [{}, 'var x = 1, y = 0, f = () => 0; if (f() || true) log(1); if (f() && false) log(2); if (x && true) log(3); if (false || y) log(4); if (true || y) log(5); if (false && y) log(6);',
       'var x=1,y=0,f=()=>0;if(f(),true)log(1);if(f(),false)log(2);if(x)log(3);if(y)log(4);if(true)log(5);if(false)log(6);'],

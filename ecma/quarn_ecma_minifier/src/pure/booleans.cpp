@@ -111,6 +111,8 @@ PureOptimizer::Next PureOptimizer::rewrite_cond_known_arm(Expr& e) {
     e = b::expr_bin(*alt ? BinaryOp::LogicalOr : BinaryOp::LogicalAnd, b::boxed(std::move(test)),
                     std::move(c->cons), {.span = span});
     changed_ = true;
+  } else {
+    unknown_arms_ = {&e, &*c->cons, &*c->alt};
   }
   return Next::Go;
 }
@@ -148,6 +150,9 @@ PureOptimizer::Next PureOptimizer::rewrite_not_equal(Expr& e) {
 // t ? false : true is !t, t ? true : false is !!t.
 PureOptimizer::Next PureOptimizer::rewrite_cond_to_bool(Expr& e) {
   ast::CondExpr* c = e.get_cond();
+  // The same arms the known-arm rewrite found unknown: they still are.
+  if (unknown_arms_.node == &e && unknown_arms_.cons == &*c->cons && unknown_arms_.alt == &*c->alt)
+    return Next::Go;
   auto cons = known_bool(*c->cons);
   auto alt = known_bool(*c->alt);
   if (cons && alt && *cons != *alt) {

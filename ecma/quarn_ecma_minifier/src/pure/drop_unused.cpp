@@ -136,6 +136,8 @@ void PureOptimizer::drop_unused_step(Expr& e, UnusedFlags f) {
   struct Rewrite {
     KindSet kinds;
     Next (PureOptimizer::*run)(Expr&, UnusedFlags);
+    OpSet ops = kAnyOp;
+    bool on_literal = false;
   };
   // In this order: a rewrite sees what the ones before it left.
   static constexpr Rewrite kRewrites[] = {

@@ -12,14 +12,13 @@ namespace quarn::minifier::pure {
 
 namespace {
 
-using VarFn = std::function<void(ast::VarDecl&, bool in_for_head)>;
-
 bool is_var(const ast::VarDecl& d) {
   return d.kind == ast::VarDeclKind::Var;
 }
 
-// Every `var` declaration in `s` outside nested functions, in source order;
-// for-in and for-of heads are not looked at.
+// Every `var` declaration in `s` outside nested functions, in source order,
+// as `f(decl, in_for_head)`; for-in and for-of heads are not looked at.
+template <class VarFn>
 void walk_vars(ast::Stmt& s, const VarFn& f) {
   ast::deep([&] {
     switch (s.kind()) {

@@ -1,6 +1,7 @@
 #include "lexical.h"
 
 #include <type_traits>
+#include <vector>
 
 #include "quarn/ecma/ast/deep.h"
 #include "quarn/ecma/utils/parallel.h"
@@ -18,63 +19,78 @@ class Collector final : public ast::LeafSkippingVisit<ast::NoTypesVisit> {
   using Base = ast::LeafSkippingVisit<ast::NoTypesVisit>;
 
  public:
-  LexicalIds ids;
+  // Gathered in lists, each made a set once at the end: the sets then
+  // grow once instead of at every insert and at every merge of pool work.
+  std::vector<ast::Id> reads_throw;
+  std::vector<ast::Id> writes_throw;
 
-  // The common operators are walked here, a call per operand; the rest of
-  // the forms by the generic walk.
+  // The common operators are walked here, a call per operand that is not a
+  // name, a literal or `this` (they declare nothing); the rest of the forms
+  // by the generic walk.
   void visit_expr(const ast::Expr& e) override {
+    if (holds_nothing(e)) return;
     ast::deep([&] {
       using K = ast::Expr::Kind;
       switch (e.kind()) {
-        case K::Ident:
-        case K::Lit:
-        case K::This:
-          return;
         case K::Member: {
           const ast::MemberExpr& m = e.as_member();
-          visit_expr(*m.obj);
-          if (m.prop.is_computed()) visit_expr(*m.prop.as_computed().expr);
+          operand(*m.obj);
+          if (m.prop.is_computed()) operand(*m.prop.as_computed().expr);
           return;
         }
         case K::Bin:
-          visit_expr(*e.as_bin().left);
-          visit_expr(*e.as_bin().right);
+          operand(*e.as_bin().left);
+          operand(*e.as_bin().right);
           return;
         case K::Unary:
-          visit_expr(*e.as_unary().arg);
+          operand(*e.as_unary().arg);
           return;
         case K::Update:
-          visit_expr(*e.as_update().arg);
+          operand(*e.as_update().arg);
           return;
         case K::Cond:
-          visit_expr(*e.as_cond().test);
-          visit_expr(*e.as_cond().cons);
-          visit_expr(*e.as_cond().alt);
+          operand(*e.as_cond().test);
+          operand(*e.as_cond().cons);
+          operand(*e.as_cond().alt);
           return;
         case K::Seq:
-          for (const auto& x : e.as_seq().exprs) visit_expr(*x);
+          for (const auto& x : e.as_seq().exprs) operand(*x);
           return;
         case K::Paren:
-          visit_expr(*e.as_paren().expr);
+          operand(*e.as_paren().expr);
           return;
         case K::Call: {
           const ast::CallExpr& c = e.as_call();
           if (!c.callee.is_expr()) break;
-          visit_expr(*c.callee.as_expr());
-          for (const auto& a : c.args) visit_expr(*a.expr);
+          operand(*c.callee.as_expr());
+          for (const auto& a : c.args) operand(*a.expr);
           return;
         }
+        case K::New: {
+          const ast::NewExpr& n = e.as_new();
+          operand(*n.callee);
+          if (n.args)
+            for (const auto& a : *n.args) operand(*a.expr);
+          return;
+        }
+        case K::Array:
+          for (const auto& el : e.as_array().elems)
+            if (el) operand(*el->expr);
+          return;
+        case K::Tpl:
+          for (const auto& x : e.as_tpl().exprs) operand(*x);
+          return;
         case K::Assign: {
           const ast::AssignExpr& a = e.as_assign();
           if (!a.left.is_simple()) break;
           const ast::SimpleAssignTarget& t = a.left.as_simple();
           if (const ast::MemberExpr* m = t.get_member()) {
-            visit_expr(*m->obj);
-            if (m->prop.is_computed()) visit_expr(*m->prop.as_computed().expr);
+            operand(*m->obj);
+            if (m->prop.is_computed()) operand(*m->prop.as_computed().expr);
           } else if (!t.is_ident()) {
             break;
           }
-          visit_expr(*a.right);
+          operand(*a.right);
           return;
         }
         default:
@@ -94,13 +110,8 @@ class Collector final : public ast::LeafSkippingVisit<ast::NoTypesVisit> {
     return c;
   }
   void merge_worker(Collector&& w) {
-    for (auto [to, from] : {std::pair{&ids.reads_throw, &w.ids.reads_throw},
-                            std::pair{&ids.writes_throw, &w.ids.writes_throw}}) {
-      if (to->empty())
-        *to = std::move(*from);
-      else
-        to->insert(from->begin(), from->end());
-    }
+    reads_throw.insert(reads_throw.end(), w.reads_throw.begin(), w.reads_throw.end());
+    writes_throw.insert(writes_throw.end(), w.writes_throw.begin(), w.writes_throw.end());
   }
   void visit_stmts(const ast::Vec<ast::Stmt>& n) override {
     utils::visit_nodes_maybe_parallel(*this, threshold(), n,
@@ -122,28 +133,28 @@ class Collector final : public ast::LeafSkippingVisit<ast::NoTypesVisit> {
     Base::visit_using_decl(n);
   }
   void visit_class_decl(const ast::ClassDecl& n) override {
-    ids.reads_throw.insert(ast::to_id(n.ident));
+    reads_throw.push_back(ast::to_id(n.ident));
     Base::visit_class_decl(n);
   }
   void visit_class_expr(const ast::ClassExpr& n) override {
-    if (n.ident) ids.reads_throw.insert(ast::to_id(*n.ident));
+    if (n.ident) reads_throw.push_back(ast::to_id(*n.ident));
     Base::visit_class_expr(n);
   }
   void visit_fn_expr(const ast::FnExpr& n) override {
-    if (n.ident) ids.writes_throw.insert(ast::to_id(*n.ident));
+    if (n.ident) writes_throw.push_back(ast::to_id(*n.ident));
     Base::visit_fn_expr(n);
   }
   void visit_import_named_specifier(const ast::ImportNamedSpecifier& n) override {
-    ids.writes_throw.insert(ast::to_id(n.local));
+    writes_throw.push_back(ast::to_id(n.local));
   }
   void visit_import_default_specifier(const ast::ImportDefaultSpecifier& n) override {
-    ids.writes_throw.insert(ast::to_id(n.local));
+    writes_throw.push_back(ast::to_id(n.local));
   }
   void visit_import_star_as_specifier(const ast::ImportStarAsSpecifier& n) override {
-    ids.writes_throw.insert(ast::to_id(n.local));
+    writes_throw.push_back(ast::to_id(n.local));
   }
   void visit_fn_decl(const ast::FnDecl& n) override {
-    if (nested_ > 0) ids.reads_throw.insert(ast::to_id(n.ident));
+    if (nested_ > 0) reads_throw.push_back(ast::to_id(n.ident));
     Base::visit_fn_decl(n);
   }
   // A function's own body is its top level again.
@@ -170,6 +181,12 @@ class Collector final : public ast::LeafSkippingVisit<ast::NoTypesVisit> {
   void visit_static_block(const ast::StaticBlock& n) override { nested(n); }
 
  private:
+  static bool holds_nothing(const ast::Expr& e) {
+    return e.is_ident() || e.is_lit() || e.is_this();
+  }
+  void operand(const ast::Expr& e) {
+    if (!holds_nothing(e)) visit_expr(e);
+  }
   static std::size_t threshold() {
     return utils::WORKER_ARENAS.is_set() ? utils::parallel_threshold() : SIZE_MAX;
   }
@@ -184,7 +201,7 @@ class Collector final : public ast::LeafSkippingVisit<ast::NoTypesVisit> {
   }
   void add_pat(const ast::Pat& p) {
     utils::for_each_pat_binding_ident(
-        p, [&](const ast::Ident& id) { ids.reads_throw.insert(ast::to_id(id)); });
+        p, [&](const ast::Ident& id) { reads_throw.push_back(ast::to_id(id)); });
   }
   int nested_ = 0;
 };
@@ -194,7 +211,12 @@ class Collector final : public ast::LeafSkippingVisit<ast::NoTypesVisit> {
 LexicalIds collect_lexical_ids(const ast::Program& unit) {
   Collector c;
   ast::visit_with(unit, c);
-  return std::move(c.ids);
+  LexicalIds ids;
+  ids.reads_throw.reserve(c.reads_throw.size());
+  ids.reads_throw.insert(c.reads_throw.begin(), c.reads_throw.end());
+  ids.writes_throw.reserve(c.writes_throw.size());
+  ids.writes_throw.insert(c.writes_throw.begin(), c.writes_throw.end());
+  return ids;
 }
 
 }  // namespace quarn::minifier::pure

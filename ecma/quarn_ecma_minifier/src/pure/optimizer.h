@@ -138,8 +138,8 @@ struct PureCtx {
   bool stmt_level = false;
 };
 
-// Names and literals hold nothing for the walk: their fields are not visited
-// (the steps still run on every expression).
+// Names and literals hold nothing for the walk: their fields are not visited,
+// and no step runs on a name, a literal or `this` (visit_mut_expr).
 class PureOptimizer final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
  public:
   PureOptimizer(const CompressOptions& options, SyntaxContext unresolved, bool enable_join_vars,
@@ -224,9 +224,33 @@ class PureOptimizer final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
     ast::VisitMut::visit_mut_var_decl(n);
     if (n.kind == ast::VarDeclKind::Var) ++vars_seen_;
     if (n.kind != ast::VarDeclKind::Var || n.decls.size() < 2) return;
+    // Only bare names can repeat; most declarations hold fewer than two, and
+    // a few are compared with each other without a set.
+    auto bare = [](const ast::VarDeclarator& d) { return !d.init && d.name.is_ident(); };
+    uint32_t bare_count = 0;
+    for (const auto& d : n.decls) bare_count += bare(d) ? 1 : 0;
+    if (bare_count < 2) return;
+    if (bare_count <= 16) {
+      uint32_t kept = 0;
+      remove_empty(n.decls, [&](const ast::VarDeclarator& d) {
+        if (!bare(d)) return false;
+        const ast::Ident& id = d.name.as_ident().id;
+        // The bare names kept so far are the first `kept` of the list.
+        for (uint32_t i = 0, seen = 0; seen < kept; ++i) {
+          const ast::VarDeclarator& x = n.decls[i];
+          if (!bare(x)) continue;
+          ++seen;
+          const ast::Ident& other = x.name.as_ident().id;
+          if (other.sym == id.sym && other.ctxt == id.ctxt) return true;
+        }
+        ++kept;
+        return false;
+      });
+      return;
+    }
     absl::flat_hash_set<ast::Id> seen;
     remove_empty(n.decls, [&](const ast::VarDeclarator& d) {
-      if (d.init || !d.name.is_ident()) return false;
+      if (!bare(d)) return false;
       return !seen.insert(ast::to_id(d.name.as_ident().id)).second;
     });
   }
@@ -249,9 +273,16 @@ class PureOptimizer final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
     loosen_equality(n);
   }
 
+  // The object and a computed key: a plain or private name holds nothing.
   void visit_mut_member_expr(ast::MemberExpr& n) override {
-    ast::VisitMut::visit_mut_member_expr(n);
+    visit_mut_expr(*n.obj);
+    if (n.prop.is_computed()) visit_mut_expr(*n.prop.as_computed().expr);
     computed_member_key(n.prop, &*n.obj);
+  }
+
+  // A bound name holds nothing either; only a type annotation is walked.
+  void visit_mut_binding_ident(ast::BindingIdent& n) override {
+    if (n.type_ann) ast::VisitMut::visit_mut_binding_ident(n);
   }
 
   void visit_mut_super_prop_expr(ast::SuperPropExpr& n) override {
@@ -442,7 +473,14 @@ class PureOptimizer final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   void visit_mut_assign_expr(ast::AssignExpr& n) override {
     PureCtx saved = ctx_;
     ctx_.is_assign_target = true;
-    visit_mut_assign_target(n.left);
+    // A name or a member, the common targets, without the generic walk.
+    ast::SimpleAssignTarget* target = n.left.is_simple() ? &n.left.as_simple() : nullptr;
+    if (target && target->is_ident())
+      visit_mut_binding_ident(target->as_ident());
+    else if (target && target->is_member())
+      visit_mut_member_expr(target->as_member());
+    else
+      visit_mut_assign_target(n.left);
     ctx_.is_assign_target = false;
     visit_mut_expr(*n.right);
     ctx_ = saved;
@@ -451,7 +489,10 @@ class PureOptimizer final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   void visit_mut_call_expr(ast::CallExpr& n) override {
     PureCtx saved = ctx_;
     ctx_.is_callee = true;
-    visit_mut_callee(n.callee);
+    if (n.callee.is_expr())
+      visit_mut_expr(*n.callee.as_expr());
+    else
+      visit_mut_callee(n.callee);
     ctx_.is_callee = false;
     visit_args(n.args);
     ctx_ = saved;
@@ -550,6 +591,12 @@ class PureOptimizer final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   }
 
   void visit_mut_expr(Expr& e) override {
+    // Names, literals and `this` hold nothing to visit and no rewrite looks
+    // at them: of their step only the reset of the type hand-over is left.
+    if (e.is_ident() || e.is_lit() || e.is_this()) {
+      left_type_ = right_type_ = last_bin_type_ = type_hint_ = {};
+      return;
+    }
     PureCtx saved = ctx_;
     ctx_.stmt_level = false;
     ast::VisitMut::visit_mut_expr(e);
@@ -793,13 +840,62 @@ class PureOptimizer final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
     return false;
   }
 
+  // The shared answer to whether `e` is known truthy or falsy and runs
+  // nothing, not asked where the form alone leaves it unknown: a name other
+  // than the global `undefined` and `NaN`, a call, a member, a conditional,
+  // an assignment (it runs something), a `+` (a known string operand makes
+  // it a conversion), a comparison... Asked always while a chain's facts are
+  // kept, which the question may fill.
+  utils::Evaluated<bool> known_truthiness(const Expr& e) const {
+    if (!bool_facts_) {
+      using K = Expr::Kind;
+      switch (e.kind()) {
+        case K::Array:
+        case K::Object:
+        case K::Fn:
+        case K::New:
+        case K::Class:
+        case K::Seq:
+        case K::Lit:
+        case K::Paren:
+          break;
+        case K::Unary: {
+          const UnaryOp op = e.as_unary().op;
+          if (op == UnaryOp::Minus || op == UnaryOp::Bang || op == UnaryOp::Void) break;
+          return std::nullopt;
+        }
+        case K::Bin:
+          switch (e.as_bin().op) {
+            case BinaryOp::Sub:
+            case BinaryOp::Div:
+            case BinaryOp::BitOr:
+            case BinaryOp::BitAnd:
+            case BinaryOp::LogicalOr:
+            case BinaryOp::LogicalAnd:
+              break;
+            default:
+              return std::nullopt;
+          }
+          break;
+        case K::Ident: {
+          const Atom& sym = e.as_ident().sym;
+          if (sym == "undefined" || sym == "NaN") break;
+          return std::nullopt;
+        }
+        default:
+          return std::nullopt;
+      }
+    }
+    return utils::expr_as_pure_bool(e, eval_);
+  }
+
   void bool_ctx_step(Expr& e0, bool value_ignored) {
     Expr* e = &e0;
     while (e->is_bin() &&
            (e->as_bin().op == BinaryOp::LogicalOr || e->as_bin().op == BinaryOp::LogicalAnd)) {
       ast::BinExpr& bin = e->as_bin();
       const bool is_or = bin.op == BinaryOp::LogicalOr;
-      const auto rb = utils::expr_as_pure_bool(*bin.right, eval_);
+      const auto rb = known_truthiness(*bin.right);
       if (rb) {
         changed_ = true;
         if (*rb == is_or) {
@@ -813,7 +909,7 @@ class PureOptimizer final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
         }
         continue;
       }
-      if (const auto lb = utils::expr_as_pure_bool(*bin.left, eval_); lb && *lb != is_or) {
+      if (const auto lb = known_truthiness(*bin.left); lb && *lb != is_or) {
         changed_ = true;
         Expr r = std::move(*bin.right);
         *e = std::move(r);
@@ -855,7 +951,7 @@ class PureOptimizer final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
       return;
     }
     if (ast::BinExpr* bin = e->get_bin(); bin && bin->op == BinaryOp::NullishCoalescing) {
-      if (utils::expr_as_pure_bool(*bin->right, eval_) == false) {
+      if (known_truthiness(*bin->right) == false) {
         Expr l = std::move(*bin->left);
         *e = std::move(l);
         changed_ = true;
@@ -876,7 +972,7 @@ class PureOptimizer final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
       return;
     }
     // The walk for code below comes last: most values have no known truthiness.
-    const auto known = utils::expr_as_pure_bool(*e, eval_);
+    const auto known = known_truthiness(*e);
     if (known && !(value_ignored && holds_code(*e)) &&
         !runs_something(*e, utils::Conversions::Free))
       *e = utils::make_bool_expr(span, *known);
@@ -894,36 +990,101 @@ class PureOptimizer final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   static constexpr KindSet kinds(K... k) {
     return ((KindSet{1} << static_cast<unsigned>(k)) | ...);
   }
-  // For each node kind and each place in a table of rewrites, the first
-  // entry from there on that looks at the kind (N when none does): a node
-  // meets only the rewrites for its kind.
+  // The operators of a binary or unary node a rewrite looks at: one bit per
+  // operator, all of them unless the entry says.
+  using OpSet = uint64_t;
+  static constexpr OpSet kAnyOp = ~OpSet{0};
+  template <class... O>
+  static constexpr OpSet ops(O... o) {
+    return ((OpSet{1} << static_cast<unsigned>(o)) | ...);
+  }
+  // What the index is looked up by: the node kind, for a binary or unary
+  // node its operator, and apart a call of a member of a literal and a
+  // member of a literal (kinds(K::Call) or kinds(K::Member) with
+  // `on_literal`: a rewrite that folds only those), so that a node meets
+  // only the rewrites for its operator and receiver too.
+  static constexpr unsigned kBinKeys = Expr::kVariantCount;
+  static constexpr unsigned kUnaryKeys = kBinKeys + ast::kBinaryOpCount;
+  static constexpr unsigned kCallOnLiteral = kUnaryKeys + ast::kUnaryOpCount;
+  static constexpr unsigned kMemberOnLiteral = kCallOnLiteral + 1;
+  static constexpr unsigned kRewriteKeys = kMemberOnLiteral + 1;
+  // Receivers the folds of members and methods may know: literals, array
+  // and object literals, functions, and sequences (that may end in one).
+  static bool literal_receiver(const Expr& obj) {
+    return obj.is_lit() || obj.is_array() || obj.is_object() || obj.is_fn() || obj.is_seq();
+  }
+  // One read of the kind; kRewriteKeys for a kind out of the index.
+  static unsigned rewrite_key(const Expr& e) {
+    const Expr::Kind kind = e.kind();
+    switch (kind) {
+      case Expr::Kind::Bin:
+        return kBinKeys + static_cast<unsigned>(e.as_bin().op);
+      case Expr::Kind::Unary:
+        return kUnaryKeys + static_cast<unsigned>(e.as_unary().op);
+      case Expr::Kind::Call: {
+        const ast::CallExpr& c = e.as_call();
+        if (c.callee.is_expr()) {
+          const ast::MemberExpr* m = c.callee.as_expr()->get_member();
+          if (m && literal_receiver(*m->obj)) return kCallOnLiteral;
+        }
+        return static_cast<unsigned>(kind);
+      }
+      case Expr::Kind::Member:
+        return literal_receiver(*e.as_member().obj) ? kMemberOnLiteral
+                                                    : static_cast<unsigned>(kind);
+      default: {
+        const auto k = static_cast<unsigned>(kind);
+        return k < kBinKeys ? k : kRewriteKeys;
+      }
+    }
+  }
+  // For each key and each place in a table of rewrites, the first entry
+  // from there on that looks at the key (N when none does).
   template <std::size_t N>
   struct RewriteIndex {
-    static constexpr unsigned kKinds = Expr::kVariantCount;
-    uint8_t next[kKinds][N + 1] = {};
+    uint8_t next[kRewriteKeys][N + 1] = {};
   };
+  template <class Entry>
+  static constexpr bool looks_at(const Entry& entry, unsigned key) {
+    const auto has = [&](Expr::Kind kind) {
+      return ((entry.kinds >> static_cast<unsigned>(kind)) & 1) != 0;
+    };
+    if (key == kCallOnLiteral) return has(Expr::Kind::Call);
+    if (key == kMemberOnLiteral) return has(Expr::Kind::Member);
+    if (key < kBinKeys) {
+      const auto kind = static_cast<Expr::Kind>(key);
+      const bool receiver_kind = kind == Expr::Kind::Call || kind == Expr::Kind::Member;
+      return has(kind) && !(receiver_kind && entry.on_literal);
+    }
+    const bool bin = key < kUnaryKeys;
+    const auto kind = static_cast<unsigned>(bin ? Expr::Kind::Bin : Expr::Kind::Unary);
+    const unsigned op = key - (bin ? kBinKeys : kUnaryKeys);
+    return ((entry.kinds >> kind) & 1) != 0 && ((entry.ops >> op) & 1) != 0;
+  }
   template <class Entry, std::size_t N>
   static constexpr RewriteIndex<N> index_rewrites(const Entry (&table)[N]) {
     static_assert(N < 255);
+    static_assert(Expr::kVariantCount <= 64 && ast::kBinaryOpCount <= 64 &&
+                  ast::kUnaryOpCount <= 64);
     RewriteIndex<N> index;
-    for (unsigned k = 0; k < RewriteIndex<N>::kKinds; ++k) {
+    for (unsigned k = 0; k < kRewriteKeys; ++k) {
       index.next[k][N] = N;
       for (std::size_t i = N; i-- > 0;)
-        index.next[k][i] = ((table[i].kinds >> k) & 1) != 0 ? i : index.next[k][i + 1];
+        index.next[k][i] = looks_at(table[i], k) ? i : index.next[k][i + 1];
     }
     return index;
   }
   // Runs the rewrites of `table` in its order on `e`, each while `e` is of
-  // one of its kinds (which an earlier one may have changed). False when none
-  // looks at `e`'s kind.
+  // one of its kinds and operators (which an earlier one may have changed).
+  // False when none looks at `e`.
   template <class Entry, std::size_t N, class Call>
   static bool run_rewrites(const Entry (&table)[N], const RewriteIndex<N>& index, Expr& e,
                            Call call) {
     bool ran = false;
     for (std::size_t i = 0;;) {
-      const unsigned k = static_cast<unsigned>(e.kind());
-      if (k >= RewriteIndex<N>::kKinds) return ran;
-      i = index.next[k][i];
+      const unsigned key = rewrite_key(e);
+      if (key == kRewriteKeys) return ran;
+      i = index.next[key][i];
       if (i == N) return ran;
       ran = true;
       if (call(table[i].run) == Next::Stop) return true;
@@ -1120,6 +1281,15 @@ class PureOptimizer final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   // The right operand's, for the type of a right-nested `&&` or `||` chain
   // once its step ends (one look per link there too).
   TypeHint right_type_;
+  // The conditional whose arms the known-arm rewrite of this node's
+  // rewrites found of no known boolean, and those arms: the rewrite to a
+  // negation, which needs both known, then asks no more.
+  struct UnknownArms {
+    const Expr* node = nullptr;
+    const Expr* cons = nullptr;
+    const Expr* alt = nullptr;
+  };
+  UnknownArms unknown_arms_;
   // Nesting of the unused-value rewrite.
   int drop_depth_ = 0;
   bool changed_ = false;

@@ -13,6 +13,21 @@
 namespace quarn::minifier::pure {
 
 void PureOptimizer::stmt_step(ast::Stmt& s) {
+  // Only these forms have a step: most statements leave at once.
+  using K = ast::Stmt::Kind;
+  switch (s.kind()) {
+    case K::Expr:
+    case K::Debugger:
+    case K::While:
+    case K::DoWhile:
+    case K::For:
+    case K::ForIn:
+    case K::ForOf:
+    case K::Labeled:
+      break;
+    default:
+      return;
+  }
   if (s.is_expr() && s.as_expr().expr->is_invalid()) {
     s = b::stmt_empty({.span = s.as_expr().span});
     return;
@@ -84,48 +99,55 @@ void PureOptimizer::expr_step(Expr& e) {
 
 bool PureOptimizer::expr_rewrites(Expr& e) {
   using K = Expr::Kind;
+  using B = BinaryOp;
+  using U = UnaryOp;
   struct Rewrite {
     KindSet kinds;
     Next (PureOptimizer::*run)(Expr&);
+    OpSet ops = kAnyOp;
+    bool on_literal = false;
   };
   // In this order: a rewrite sees what the ones before it left, and a
   // literal or an invalid node (a dropped value) is left as it is.
   static constexpr Rewrite kRewrites[] = {
       {kinds(K::Seq), &PureOptimizer::rewrite_seq_of_one},
-      {kinds(K::Unary), &PureOptimizer::rewrite_void_operand},
+      {kinds(K::Unary), &PureOptimizer::rewrite_void_operand, ops(U::Void)},
       {kinds(K::Tpl), &PureOptimizer::rewrite_template_parts},
-      {kinds(K::Bin), &PureOptimizer::rewrite_concat_right_strings},
-      {kinds(K::Bin), &PureOptimizer::rewrite_concat_templates},
+      {kinds(K::Bin), &PureOptimizer::rewrite_concat_right_strings, ops(B::Add)},
+      {kinds(K::Bin), &PureOptimizer::rewrite_concat_templates, ops(B::Add)},
       {kinds(K::Call), &PureOptimizer::rewrite_drop_console},
       {kinds(K::Seq), &PureOptimizer::rewrite_seq_trivial},
-      {kinds(K::Call), &PureOptimizer::rewrite_join},
+      {kinds(K::Call), &PureOptimizer::rewrite_join, kAnyOp, true},
       {kinds(K::Fn), &PureOptimizer::rewrite_function_to_arrow},
       {kinds(K::OptChain), &PureOptimizer::rewrite_nullish_chain},
       {kinds(K::Call), &PureOptimizer::rewrite_unsafe_number_call},
       {kinds(K::Member), &PureOptimizer::rewrite_arguments_index},
-      {kinds(K::Call), &PureOptimizer::rewrite_number_method},
-      {kinds(K::Bin), &PureOptimizer::rewrite_swap_operands},
-      {kinds(K::Bin), &PureOptimizer::rewrite_sign_out},
-      {kinds(K::Bin), &PureOptimizer::rewrite_empty_string_operand},
-      {kinds(K::Unary), &PureOptimizer::rewrite_stmt_level_negation},
-      {kinds(K::Bin), &PureOptimizer::rewrite_or_true},
-      {kinds(K::Unary), &PureOptimizer::rewrite_delete},
-      {kinds(K::Bin), &PureOptimizer::rewrite_bool_identity},
-      {kinds(K::Bin), &PureOptimizer::rewrite_concat_left_strings},
-      {kinds(K::Call), &PureOptimizer::rewrite_literal_methods},
+      {kinds(K::Call), &PureOptimizer::rewrite_number_method, kAnyOp, true},
+      {kinds(K::Bin), &PureOptimizer::rewrite_swap_operands,
+       ops(B::Lt, B::LtEq, B::EqEq, B::NotEq, B::EqEqEq, B::NotEqEq, B::Mul, B::BitOr, B::BitXor,
+           B::BitAnd)},
+      {kinds(K::Bin), &PureOptimizer::rewrite_sign_out, ops(B::Mul, B::Div)},
+      {kinds(K::Bin), &PureOptimizer::rewrite_empty_string_operand, ops(B::Add)},
+      {kinds(K::Unary), &PureOptimizer::rewrite_stmt_level_negation, ops(U::Bang)},
+      {kinds(K::Bin), &PureOptimizer::rewrite_or_true, ops(B::LogicalOr)},
+      {kinds(K::Unary), &PureOptimizer::rewrite_delete, ops(U::Delete)},
+      {kinds(K::Bin), &PureOptimizer::rewrite_bool_identity, ops(B::LogicalOr, B::LogicalAnd)},
+      {kinds(K::Bin), &PureOptimizer::rewrite_concat_left_strings, ops(B::Add)},
+      {kinds(K::Call), &PureOptimizer::rewrite_literal_methods, kAnyOp, true},
       {kinds(K::Cond), &PureOptimizer::rewrite_cond_known_arm},
       {kinds(K::Cond), &PureOptimizer::rewrite_cond_shared_alt},
       {kinds(K::Bin), &PureOptimizer::rewrite_seq_operand_into_tail},
       {kinds(K::Assign), &PureOptimizer::rewrite_assign_seq_test},
-      {kinds(K::Bin), &PureOptimizer::rewrite_nullish_literal},
-      {kinds(K::Unary), &PureOptimizer::rewrite_not_equal},
+      {kinds(K::Bin), &PureOptimizer::rewrite_nullish_literal, ops(B::NullishCoalescing)},
+      {kinds(K::Unary), &PureOptimizer::rewrite_not_equal, ops(U::Bang)},
       {kinds(K::Cond), &PureOptimizer::rewrite_cond_to_bool},
       {kinds(K::Call, K::New), &PureOptimizer::rewrite_global_constructor},
       {kinds(K::OptChain), &PureOptimizer::rewrite_literal_chain},
-      {kinds(K::Member), &PureOptimizer::rewrite_member_on_literal},
+      {kinds(K::Member), &PureOptimizer::rewrite_member_on_literal, kAnyOp, true},
       {kinds(K::Tpl), &PureOptimizer::rewrite_plain_template},
   };
   static constexpr RewriteIndex kIndex = index_rewrites(kRewrites);
+  unknown_arms_ = {};
   return run_rewrites(kRewrites, kIndex, e,
                       [&](Next (PureOptimizer::*run)(Expr&)) { return (this->*run)(e); });
 }
