@@ -700,6 +700,8 @@ Stmt DeadBranchRemover::rewrite_stmt(Stmt s) {
 // ---- expressions and patterns
 
 void DeadBranchRemover::visit_mut_expr(Expr& e) {
+  // Names and literals hold nothing this pass rewrites.
+  if (e.is_ident() || e.is_lit() || e.is_this()) return;
   ast::deep([&] {
     ast::VisitMut::visit_mut_expr(e);
     switch (e.kind()) {
@@ -770,6 +772,7 @@ bool undefined_default(const Expr& d, const utils::EvalContext& ctx) {
 }  // namespace
 
 void DeadBranchRemover::visit_mut_pat(ast::Pat& p) {
+  if (p.is_ident() && !p.as_ident().type_ann) return;
   ast::deep([&] {
     ast::VisitMut::visit_mut_pat(p);
     if (p.is_assign() && undefined_default(*p.as_assign().right, ctx_))

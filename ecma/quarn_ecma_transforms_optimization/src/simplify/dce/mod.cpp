@@ -409,6 +409,8 @@ bool takes_name(const Expr& e) {
 }  // namespace
 
 void TreeShaker::visit_mut_expr(Expr& e) {
+  // Names and literals hold no assignment to drop.
+  if (e.is_ident() || e.is_lit() || e.is_this()) return;
   if (e.is_unary() && e.as_unary().op == ast::UnaryOp::Delete) return;
   ast::deep([&] {
     ast::VisitMut::visit_mut_expr(e);
