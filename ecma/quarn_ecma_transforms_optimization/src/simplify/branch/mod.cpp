@@ -206,6 +206,13 @@ bool may_rewrite(const Stmt& s) {
 
 template <class List, class Op>
 void visit_list(DeadBranchRemover& r, List& list, Op&& op) {
+  // One item gains nothing from the pool, and most lists (arguments,
+  // bodies) are that short: the threshold, two thread-local reads, is not
+  // asked for.
+  if (list.size() < 2) {
+    if (!list.empty()) op(r, list.data()[0]);
+    return;
+  }
   utils::visit_nodes_maybe_parallel(r, parallel_threshold(), list, op);
 }
 

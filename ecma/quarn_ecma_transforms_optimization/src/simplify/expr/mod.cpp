@@ -33,6 +33,13 @@ constexpr std::string_view kTarget = "quarn_ecma_transforms_optimization::simpli
 
 template <class List, class Op>
 void visit_list(ExprSimplifier& s, List& list, Op&& op) {
+  // One item gains nothing from the pool, and most lists (arguments,
+  // bodies) are that short: the threshold, two thread-local reads, is not
+  // asked for.
+  if (list.size() < 2) {
+    if (!list.empty()) op(s, list.data()[0]);
+    return;
+  }
   utils::visit_nodes_maybe_parallel(s, parallel_threshold(), list, op);
 }
 
