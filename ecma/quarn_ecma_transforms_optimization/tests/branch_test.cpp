@@ -186,6 +186,17 @@ TEST(DeadBranchRemover, Statements) {
       {.input = "var {} = null; var [] = 1; var {} = 1; var [] = [];",
        .readable = "var {} = null;\nvar [] = 1;\n",
        .minified = "var{}=null;var[]=1;"},
+      // Statements that stay before the first one a list drops, splices or
+      // cuts keep their order.
+      {.input = "function f() { a(); if (x) b(); return; c(); }",
+       .readable = "function f() {\n    a();\n    if (x) b();\n    return;\n}\n",
+       .minified = "function f(){a();if(x)b();return}"},
+      {.input = "a(); if (x) b(); if (1) if (y) c(); else d();",
+       .readable = "a();\nif (x) b();\n{\n    if (y) c();\n    else d();\n}",
+       .minified = "a();if(x)b();{if(y)c();else d()}"},
+      {.input = "function f() { a(); if (x) b(); 0; { c(); } }",
+       .readable = "function f() {\n    a();\n    if (x) b();\n    c();\n}\n",
+       .minified = "function f(){a();if(x)b();c()}"},
   };
   ast::testing::run_pass_table(Harness{}, rows, remover);
 }

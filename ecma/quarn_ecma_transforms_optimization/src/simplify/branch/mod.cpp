@@ -183,8 +183,36 @@ Item wrap(Stmt s) {
     return b::module_item_stmt(std::move(s));
 }
 
+// The statements `rewrite_stmt` has a rule for; the others are kept as
+// they are, without taking them out of their place.
+bool may_rewrite(const Stmt& s) {
+  switch (s.kind()) {
+    case Stmt::Kind::Block:
+    case Stmt::Kind::Labeled:
+    case Stmt::Kind::If:
+    case Stmt::Kind::Switch:
+    case Stmt::Kind::Try:
+    case Stmt::Kind::While:
+    case Stmt::Kind::DoWhile:
+    case Stmt::Kind::For:
+    case Stmt::Kind::Expr:
+      return true;
+    case Stmt::Kind::Decl:
+      return s.as_decl().is_var();
+    default:
+      return false;
+  }
+}
+
 template <class List, class Op>
 void visit_list(DeadBranchRemover& r, List& list, Op&& op) {
+  // One item gains nothing from the pool, and most lists (arguments,
+  // bodies) are that short: the threshold, two thread-local reads, is not
+  // asked for.
+  if (list.size() < 2) {
+    if (!list.empty()) op(r, list.data()[0]);
+    return;
+  }
   utils::visit_nodes_maybe_parallel(r, parallel_threshold(), list, op);
 }
 
@@ -368,6 +396,7 @@ Option<Box<Expr>> ignore_result(const utils::EvalContext& ctx, Box<Expr> e, bool
 void DeadBranchRemover::visit_mut_stmt(Stmt& s) {
   ast::deep([&] {
     ast::VisitMut::visit_mut_stmt(s);
+    if (!may_rewrite(s)) return;
     Stmt taken = std::exchange(s, b::stmt_empty({.span = Span()}));
     s = rewrite_stmt(std::move(taken));
   });
@@ -403,11 +432,26 @@ void DeadBranchRemover::list_step_inner(Vec<Item>& items) {
       r.visit_mut_module_decl(item.as_module_decl());
   });
 
+  // Most lists keep every statement where it is: the list is rebuilt only
+  // from the first one that goes, splices or cuts.
   const uint32_t old_len = items.size();
+  uint32_t first = 0;
+  for (; first < old_len; ++first) {
+    const Stmt* sp = item_stmt(items[first]);
+    if (sp == nullptr) continue;
+    const Stmt& s = *sp;
+    if (s.is_empty() || s.is_block()) break;
+    if (s.is_expr() && nested && s.as_expr().expr->is_lit() && !s.as_expr().expr->as_lit().is_str())
+      break;
+    if (s.is_if() && test_value(*s.as_if().test, ctx_).value) break;
+    if (is_control_stmt(s) && first + 1 < old_len) break;
+  }
+  if (first == old_len) return;
   Vec<Item> old = ast::take(items);
   Vec<Item> out;
   out.reserve(old_len);
-  for (uint32_t i = 0; i < old.size(); ++i) {
+  for (uint32_t i = 0; i < first; ++i) out.push_back(std::move(old[i]));
+  for (uint32_t i = first; i < old.size(); ++i) {
     Stmt* sp = item_stmt(old[i]);
     if (sp == nullptr) {
       out.push_back(std::move(old[i]));
@@ -700,6 +744,8 @@ Stmt DeadBranchRemover::rewrite_stmt(Stmt s) {
 // ---- expressions and patterns
 
 void DeadBranchRemover::visit_mut_expr(Expr& e) {
+  // Names and literals hold nothing this pass rewrites.
+  if (e.is_ident() || e.is_lit() || e.is_this()) return;
   ast::deep([&] {
     ast::VisitMut::visit_mut_expr(e);
     switch (e.kind()) {
@@ -770,6 +816,7 @@ bool undefined_default(const Expr& d, const utils::EvalContext& ctx) {
 }  // namespace
 
 void DeadBranchRemover::visit_mut_pat(ast::Pat& p) {
+  if (p.is_ident() && !p.as_ident().type_ann) return;
   ast::deep([&] {
     ast::VisitMut::visit_mut_pat(p);
     if (p.is_assign() && undefined_default(*p.as_assign().right, ctx_))

@@ -26,9 +26,13 @@ const UseCount* UsageGraph::uses(const ast::Id& id) const {
 
 namespace {
 
+constexpr uint32_t kNoNode = UINT32_MAX;
+
 struct AnalyzerScope {
   AnalyzerScope* parent = nullptr;
   std::vector<ast::Id> decl_path;
+  // The graph's node of each `decl_path` entry, looked up at its first use.
+  std::vector<uint32_t> decl_nodes;
   bool eval_seen = false;
   bool arguments_seen = false;
 };
@@ -54,10 +58,13 @@ class ShakeAnalyzer final : public ast::NoTypesVisit {
     if (s == nullptr) {
       graph_.root_nodes.insert(graph_.node(id));
     } else {
-      for (const ast::Id& p : s->decl_path) {
-        uint64_t from = graph_.node(p);
-        uint64_t to = graph_.node(id);
-        add(graph_.edges[(from << 32) | to], write);
+      // Nodes are numbered as first met: the first entry's, then the use's.
+      uint32_t to = kNoNode;
+      for (std::size_t k = 0; k < s->decl_path.size(); ++k) {
+        uint32_t& from = s->decl_nodes[k];
+        if (from == kNoNode) from = graph_.node(s->decl_path[k]);
+        if (to == kNoNode) to = graph_.node(id);
+        add(graph_.edges[(static_cast<uint64_t>(from) << 32) | to], write);
       }
     }
     add(graph_.use_counts[id], write);
@@ -154,22 +161,26 @@ class ShakeAnalyzer final : public ast::NoTypesVisit {
     ast::Id key = ast::to_id(f.ident);
     std::size_t depth = scope_->decl_path.size();
     scope_->decl_path.push_back(key);
+    scope_->decl_nodes.push_back(kNoNode);
     auto saved = std::exchange(current_function_, key);
     visit_function(*f.function);
     current_function_ = saved;
     if (!f.function->decorators.empty()) record(key, false);
     scope_->decl_path.resize(depth);
+    scope_->decl_nodes.resize(depth);
   }
 
   void visit_class_decl(const ast::ClassDecl& c) override {
     ast::Id key = ast::to_id(c.ident);
     std::size_t depth = scope_->decl_path.size();
     scope_->decl_path.push_back(key);
+    scope_->decl_nodes.push_back(kNoNode);
     auto saved = std::exchange(current_class_, key);
     visit_class(*c.class_);
     current_class_ = saved;
     if (!c.class_->decorators.empty()) record(key, false);
     scope_->decl_path.resize(depth);
+    scope_->decl_nodes.resize(depth);
   }
 
   void visit_function(const ast::Function& f) override {

@@ -108,6 +108,21 @@ bool TreeShaker::can_drop_name(const ast::Id& id, bool var_like) const {
   return c == nullptr || (c->reads == 0 && c->writes == 0);
 }
 
+namespace {
+
+// One item gains nothing from the pool, and most lists are that short: the
+// threshold, two thread-local reads, is not asked for.
+template <class List, class Op>
+void visit_items(TreeShaker& t, List& list, Op&& op) {
+  if (list.size() < 2) {
+    if (!list.empty()) op(t, list.data()[0]);
+    return;
+  }
+  utils::visit_nodes_maybe_parallel(t, parallel_threshold(), list, op);
+}
+
+}  // namespace
+
 // ---- one sweep
 
 void TreeShaker::sweep(ast::Program& program) {
@@ -156,18 +171,17 @@ void TreeShaker::visit_list(Vec<Item>& items) {
     if (first != nullptr && utils::is_use_asm_directive(*first)) return;
   }
   const std::vector<const void*> directives = directives_of(items);
-  utils::visit_nodes_maybe_parallel(*this, parallel_threshold(), items,
-                                    [](TreeShaker& t, Item& item) {
-                                      if constexpr (std::is_same_v<Item, Stmt>) {
-                                        t.visit_mut_stmt(item);
-                                      } else {
-                                        t.visit_mut_module_item(item);
-                                        if (t.import_dropped_) {
-                                          item = b::module_item_stmt(b::stmt_empty({}));
-                                          t.import_dropped_ = false;
-                                        }
-                                      }
-                                    });
+  visit_items(*this, items, [](TreeShaker& t, Item& item) {
+    if constexpr (std::is_same_v<Item, Stmt>) {
+      t.visit_mut_stmt(item);
+    } else {
+      t.visit_mut_module_item(item);
+      if (t.import_dropped_) {
+        item = b::module_item_stmt(b::stmt_empty({}));
+        t.import_dropped_ = false;
+      }
+    }
+  });
   uint32_t kept = 0;
   for (uint32_t i = 0; i < items.size(); ++i) {
     bool keep;
@@ -354,9 +368,8 @@ void TreeShaker::visit_mut_var_decl(ast::VarDecl& d) {
 }
 
 void TreeShaker::visit_mut_var_declarators(Vec<ast::VarDeclarator>& n) {
-  utils::visit_nodes_maybe_parallel(
-      *this, parallel_threshold(), n,
-      [](TreeShaker& t, ast::VarDeclarator& d) { t.visit_mut_var_declarator(d); });
+  visit_items(*this, n,
+              [](TreeShaker& t, ast::VarDeclarator& d) { t.visit_mut_var_declarator(d); });
   const bool var_like = declarator_kind_ == ast::VarDeclKind::Var;
   uint32_t kept = 0;
   for (uint32_t i = 0; i < n.size(); ++i) {
@@ -409,6 +422,8 @@ bool takes_name(const Expr& e) {
 }  // namespace
 
 void TreeShaker::visit_mut_expr(Expr& e) {
+  // Names and literals hold no assignment to drop.
+  if (e.is_ident() || e.is_lit() || e.is_this()) return;
   if (e.is_unary() && e.as_unary().op == ast::UnaryOp::Delete) return;
   ast::deep([&] {
     ast::VisitMut::visit_mut_expr(e);
@@ -454,27 +469,21 @@ void TreeShaker::visit_mut_expr(Expr& e) {
 }
 
 void TreeShaker::visit_mut_prop_or_spreads(Vec<ast::PropOrSpread>& n) {
-  utils::visit_nodes_maybe_parallel(
-      *this, parallel_threshold(), n,
-      [](TreeShaker& t, ast::PropOrSpread& p) { t.visit_mut_prop_or_spread(p); });
+  visit_items(*this, n, [](TreeShaker& t, ast::PropOrSpread& p) { t.visit_mut_prop_or_spread(p); });
 }
 
 void TreeShaker::visit_mut_expr_or_spreads(Vec<ast::ExprOrSpread>& n) {
-  utils::visit_nodes_maybe_parallel(
-      *this, parallel_threshold(), n,
-      [](TreeShaker& t, ast::ExprOrSpread& a) { t.visit_mut_expr_or_spread(a); });
+  visit_items(*this, n, [](TreeShaker& t, ast::ExprOrSpread& a) { t.visit_mut_expr_or_spread(a); });
 }
 
 void TreeShaker::visit_mut_opt_vec_expr_or_spreads(Vec<ast::Option<ast::ExprOrSpread>>& n) {
-  utils::visit_nodes_maybe_parallel(*this, parallel_threshold(), n,
-                                    [](TreeShaker& t, ast::Option<ast::ExprOrSpread>& el) {
-                                      if (el) t.visit_mut_expr_or_spread(*el);
-                                    });
+  visit_items(*this, n, [](TreeShaker& t, ast::Option<ast::ExprOrSpread>& el) {
+    if (el) t.visit_mut_expr_or_spread(*el);
+  });
 }
 
 void TreeShaker::visit_mut_exprs(Vec<Box<Expr>>& n) {
-  utils::visit_nodes_maybe_parallel(*this, parallel_threshold(), n,
-                                    [](TreeShaker& t, Box<Expr>& e) { t.visit_mut_expr(*e); });
+  visit_items(*this, n, [](TreeShaker& t, Box<Expr>& e) { t.visit_mut_expr(*e); });
 }
 
 }  // namespace quarn::transforms::optimization

@@ -604,6 +604,10 @@ bool props_are_literal(const Vec<ast::PropOrSpread>& props) {
 
 void ExprSimplifier::fold_member(Expr& e) {
   ast::MemberExpr& m = e.as_member();
+  // Only reads of literal strings, arrays and objects fold: the kind of the
+  // object first, before the key is worked out (a copy of the name).
+  const Expr& o = *m.obj;
+  if (!(o.is_lit() && o.as_lit().is_str()) && !o.is_array() && !o.is_object()) return;
   Access access = Access::None;
   double index = 0;
   std::string key;

@@ -33,6 +33,13 @@ constexpr std::string_view kTarget = "quarn_ecma_transforms_optimization::simpli
 
 template <class List, class Op>
 void visit_list(ExprSimplifier& s, List& list, Op&& op) {
+  // One item gains nothing from the pool, and most lists (arguments,
+  // bodies) are that short: the threshold, two thread-local reads, is not
+  // asked for.
+  if (list.size() < 2) {
+    if (!list.empty()) op(s, list.data()[0]);
+    return;
+  }
   utils::visit_nodes_maybe_parallel(s, parallel_threshold(), list, op);
 }
 
@@ -113,6 +120,7 @@ void ExprSimplifier::visit_mut_opt_var_decl_or_expr(Option<ast::VarDeclOrExpr>& 
 }
 
 void ExprSimplifier::visit_mut_pat(ast::Pat& p) {
+  if (p.is_ident() && !p.as_ident().type_ann) return;
   {
     ScopedAssign g(in_callee_position, false);
     ast::deep([&] { ast::VisitMut::visit_mut_pat(p); });
@@ -290,6 +298,8 @@ bool join_string_run(Expr& e) {
 
 void ExprSimplifier::simplify_expr(Expr& e) {
   unknown_bang_ = nullptr;
+  // Names and literals hold nothing to fold: half of all expressions.
+  if (e.is_ident() || e.is_lit() || e.is_this()) return;
   if (e.is_unary() && e.as_unary().op == ast::UnaryOp::Delete) return;
   // `typeof (0, x)` throws for an undeclared `x`, `typeof x` does not.
   if (e.is_unary() && e.as_unary().op == ast::UnaryOp::TypeOf) {
