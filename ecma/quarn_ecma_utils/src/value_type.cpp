@@ -101,9 +101,8 @@ bool converts_to_number(const Expr& e, int depth = 3) {
         case BinaryOp::NullishCoalescing:
           return depth > 0 && converts_to_number(*b.left, depth - 1) &&
                  converts_to_number(*b.right, depth - 1);
+        // `+` of a plain value gives a Number or a string.
         case BinaryOp::Add:
-          return depth > 0 && (converts_to_number(*b.left, depth - 1) ||
-                               converts_to_number(*b.right, depth - 1));
         case BinaryOp::LShift:
         case BinaryOp::RShift:
         case BinaryOp::Sub:
