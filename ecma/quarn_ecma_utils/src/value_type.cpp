@@ -81,10 +81,8 @@ bool converts_to_number(const Expr& e, int depth = 3) {
     }
     case Kind::Tpl:
       return true;
-    case Kind::Ident: {
-      Atom sym = e.as_ident().sym;
-      return sym == "undefined" || sym == "NaN" || sym == "Infinity";
-    }
+    // No name: `undefined`, `NaN` and `Infinity` may be a parameter or a
+    // `var` holding a BigInt, and no context says here which they are.
     case Kind::Paren:
       return depth > 0 && converts_to_number(*e.as_paren().expr, depth - 1);
     case Kind::Unary: {

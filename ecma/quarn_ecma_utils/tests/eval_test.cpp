@@ -280,6 +280,10 @@ TEST(Eval, ValueType) {
       {"'1' * x", "num"},
       {"x * y - z", "unknown"},
       {"-x - 1n", "unknown"},
+      // A name of a global value may be a binding that holds a BigInt.
+      {"let Infinity; -Infinity", "unknown"},
+      {"let NaN; ~NaN", "unknown"},
+      {"let undefined; undefined * undefined", "unknown"},
       {"x = 'a'", "str"},
       {"x += 'a'", "str"},
       {"x += 1", "unknown"},

@@ -48,6 +48,9 @@ const programs = [
   ['a BigInt held by a name is no Number under -, ~, ++ or arithmetic',
     'function b(x, y) { log(-x !== -1, -x === 1, ~x !== -2, typeof -x, typeof ~x); log(x++ === 1);' +
     ' log(x * y === 4, (x -= y) === 0); } b(1n, 2n); b(1, 2); function n(x) { log(-(x | 0) === -1); } n(1);'],
+  ['a BigInt held by a name of a global value is no Number under - or ~',
+    'function b(Infinity, NaN, undefined) { log(-Infinity !== -1, ~NaN === -2, Infinity * NaN === 2, -undefined === -1); }' +
+    ' b(1n, 1n, 1n); b(1, 1, 1);'],
   ['an object raised to the power 0 converts', `function f(x) { x ** 0; return [x ** -0, 1][1]; } log(f(${side}));`],
   ['a negated BigInt beside a Number throws',
     'function f(x) { -x + 1; return 5; } function g(x) { (~x) * 2; return 6; } for (const h of [f, g]) try { log(h(1n)); } catch (e) { log(e.name); }'],
