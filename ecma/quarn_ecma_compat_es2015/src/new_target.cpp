@@ -40,6 +40,27 @@ ast::Expr this_constructor(Span span) {
   return b::expr_member(boxed(b::expr_this({.span = span})), b::member_prop_ident("constructor"));
 }
 
+// `e`, a new.target in `context`; `name` is the function's own name.
+void replace_new_target(ast::Expr& e, NewTargetContext context, const ast::Ident& name) {
+  Span span = e.as_meta_prop().span;
+  switch (context) {
+    case NewTargetContext::Method:
+    case NewTargetContext::None:
+      e = b::void_zero();
+      return;
+    case NewTargetContext::Constructor:
+      e = this_constructor(span);
+      return;
+    case NewTargetContext::Function: {
+      ast::Expr test =
+          b::expr_bin(ast::BinaryOp::InstanceOf, boxed(b::expr_this()), boxed(ast::Expr(name)));
+      e = b::expr_cond(boxed(std::move(test)), boxed(this_constructor(span)), boxed(b::void_zero()),
+                       {.span = span});
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 NewTargetLowering new_target() {
@@ -137,25 +158,7 @@ void NewTargetLowering::visit_mut_setter_prop(ast::SetterProp& p) {
 
 void NewTargetLowering::visit_mut_expr(ast::Expr& e) {
   ast::VisitMut::visit_mut_expr(e);
-  if (!is_new_target(e)) return;
-  Span span = e.as_meta_prop().span;
-  switch (context_) {
-    case Context::Method:
-    case Context::None:
-      e = b::void_zero();
-      return;
-    case Context::Constructor:
-      e = this_constructor(span);
-      return;
-    case Context::Function: {
-      ast::Ident name = fn_name_;
-      ast::Expr test =
-          b::expr_bin(ast::BinaryOp::InstanceOf, boxed(b::expr_this()), boxed(ast::Expr(name)));
-      e = b::expr_cond(boxed(std::move(test)), boxed(this_constructor(span)), boxed(b::void_zero()),
-                       {.span = span});
-      return;
-    }
-  }
+  if (is_new_target(e)) replace_new_target(e, context_, fn_name_);
 }
 
 void NewTargetHooks::open(Context context, const ast::PropName* key, ast::Ident name) {
@@ -211,23 +214,10 @@ void NewTargetHooks::exit_computed_prop_name(ast::ComputedPropName& k) {
 
 void NewTargetHooks::enter_expr(ast::Expr& e) {
   if (!is_new_target(e)) return;
-  Span span = e.as_meta_prop().span;
-  switch (frames_.empty() ? Context::None : frames_.back().context) {
-    case Context::Method:
-    case Context::None:
-      e = b::void_zero();
-      return;
-    case Context::Constructor:
-      e = this_constructor(span);
-      return;
-    case Context::Function: {
-      ast::Expr test = b::expr_bin(ast::BinaryOp::InstanceOf, boxed(b::expr_this()),
-                                   boxed(ast::Expr(frames_.back().name)));
-      e = b::expr_cond(boxed(std::move(test)), boxed(this_constructor(span)), boxed(b::void_zero()),
-                       {.span = span});
-      return;
-    }
-  }
+  if (frames_.empty())
+    replace_new_target(e, Context::None, {});
+  else
+    replace_new_target(e, frames_.back().context, frames_.back().name);
 }
 
 }  // namespace quarn::compat::es2015

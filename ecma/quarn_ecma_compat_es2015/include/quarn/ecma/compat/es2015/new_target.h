@@ -10,6 +10,9 @@
 
 namespace quarn::compat::es2015 {
 
+// The kind of function around a new.target.
+enum class NewTargetContext { None, Function, Constructor, Method };
+
 class NewTargetLowering : public ast::NoTypesVisitMut {
  public:
   void visit_mut_fn_decl(ast::FnDecl& f) override;
@@ -22,7 +25,7 @@ class NewTargetLowering : public ast::NoTypesVisitMut {
   void visit_mut_expr(ast::Expr& e) override;
 
  private:
-  enum class Context { None, Function, Constructor, Method };
+  using Context = NewTargetContext;
   void visit_function_in(ast::Function& f, const ast::Ident& name);
   void visit_not_constructible(ast::Function& f);
   Context context_ = Context::None;
@@ -57,7 +60,7 @@ class NewTargetHooks : public ast::HookMember {
   void enter_expr(ast::Expr& e);
 
  private:
-  enum class Context { None, Function, Constructor, Method };
+  using Context = NewTargetContext;
   struct Frame {
     Context context = Context::None;
     ast::Ident name;
