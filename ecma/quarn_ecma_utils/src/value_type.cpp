@@ -20,6 +20,26 @@ namespace {
 
 Evaluated<JsType> kept_value_type(const Expr& e);
 
+// The operators whose result is a BigInt when their operands are: a Number
+// otherwise (`>>>` has none, `+` may give a string).
+bool numeric_operator(BinaryOp op) {
+  switch (op) {
+    case BinaryOp::LShift:
+    case BinaryOp::RShift:
+    case BinaryOp::Sub:
+    case BinaryOp::Mul:
+    case BinaryOp::Div:
+    case BinaryOp::Mod:
+    case BinaryOp::BitOr:
+    case BinaryOp::BitXor:
+    case BinaryOp::BitAnd:
+    case BinaryOp::Exp:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // A BigInt literal, or a few operators over one: `-1n` and `1n - 1` are not
 // Numbers. Only a few levels are read, so a long chain costs no more per
 // link; an unknown operand stays a Number as before.
@@ -36,26 +56,10 @@ bool holds_big_int(const Expr& e, int depth = 3) {
     }
     case Kind::Bin: {
       const ast::BinExpr& b = e.as_bin();
-      switch (b.op) {
-        case BinaryOp::Add:
-        case BinaryOp::Sub:
-        case BinaryOp::Mul:
-        case BinaryOp::Div:
-        case BinaryOp::Mod:
-        case BinaryOp::Exp:
-        case BinaryOp::LShift:
-        case BinaryOp::RShift:
-        case BinaryOp::BitOr:
-        case BinaryOp::BitXor:
-        case BinaryOp::BitAnd:
-        case BinaryOp::LogicalOr:
-        case BinaryOp::LogicalAnd:
-        case BinaryOp::NullishCoalescing:
-          return depth > 0 &&
-                 (holds_big_int(*b.left, depth - 1) || holds_big_int(*b.right, depth - 1));
-        default:
-          return false;
-      }
+      if (!numeric_operator(b.op) && b.op != BinaryOp::Add && b.op != BinaryOp::LogicalOr &&
+          b.op != BinaryOp::LogicalAnd && b.op != BinaryOp::NullishCoalescing)
+        return false;
+      return depth > 0 && (holds_big_int(*b.left, depth - 1) || holds_big_int(*b.right, depth - 1));
     }
     case Kind::Cond:
       return depth > 0 && (holds_big_int(*e.as_cond().cons, depth - 1) ||
@@ -93,30 +97,16 @@ bool converts_to_number(const Expr& e, int depth = 3) {
     }
     case Kind::Bin: {
       const ast::BinExpr& b = e.as_bin();
-      switch (b.op) {
-        case BinaryOp::LogicalOr:
-        case BinaryOp::LogicalAnd:
-        case BinaryOp::NullishCoalescing:
-          return depth > 0 && converts_to_number(*b.left, depth - 1) &&
-                 converts_to_number(*b.right, depth - 1);
-        // `+` of a plain value gives a Number or a string.
-        case BinaryOp::Add:
-        case BinaryOp::LShift:
-        case BinaryOp::RShift:
-        case BinaryOp::Sub:
-        case BinaryOp::Mul:
-        case BinaryOp::Div:
-        case BinaryOp::Mod:
-        case BinaryOp::BitOr:
-        case BinaryOp::BitXor:
-        case BinaryOp::BitAnd:
-        case BinaryOp::Exp:
-          return depth > 0 && (converts_to_number(*b.left, depth - 1) ||
-                               converts_to_number(*b.right, depth - 1));
-        default:
-          // Comparisons, `in`, `instanceof` (booleans) and `>>>` (a Number).
-          return true;
-      }
+      // `+` of a plain value gives a Number or a string.
+      if (numeric_operator(b.op) || b.op == BinaryOp::Add)
+        return depth > 0 &&
+               (converts_to_number(*b.left, depth - 1) || converts_to_number(*b.right, depth - 1));
+      if (b.op == BinaryOp::LogicalOr || b.op == BinaryOp::LogicalAnd ||
+          b.op == BinaryOp::NullishCoalescing)
+        return depth > 0 && converts_to_number(*b.left, depth - 1) &&
+               converts_to_number(*b.right, depth - 1);
+      // Comparisons, `in`, `instanceof` (booleans) and `>>>` (a Number).
+      return true;
     }
     case Kind::Cond:
       return depth > 0 && converts_to_number(*e.as_cond().cons, depth - 1) &&
