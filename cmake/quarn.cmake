@@ -222,6 +222,12 @@ function(quarn_package name)
   set_property(GLOBAL APPEND PROPERTY QUARN_PACKAGES ${name})
   set_property(GLOBAL PROPERTY QUARN_PACKAGE_DIR_${name} "${CMAKE_CURRENT_SOURCE_DIR}")
   set_property(GLOBAL PROPERTY QUARN_PACKAGE_DEPS_${name} ${ARG_DEPS} ${ARG_PRIVATE_DEPS})
+  # What quarn_check_concurrent_tests() compares with the tests' bodies.
+  set(concurrent "${ARG_CONCURRENT_TESTS}")
+  if("concurrent" IN_LIST ARG_TEST_PROPERTIES)
+    set(concurrent "*")
+  endif()
+  set_property(GLOBAL PROPERTY QUARN_PACKAGE_CONCURRENT_${name} "${concurrent}")
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp"
        "${CMAKE_CURRENT_BINARY_DIR}/generated/*.cpp")
   if(srcs)
@@ -360,7 +366,8 @@ endfunction()
 
 # quarn_test262_shards(NAME LIST SHARDS n TIMEOUT seconds [JOBS n])
 # A pinned test262 list (LIST, a file the shared runner checks) as n CTest
-# tests NAME.0 to NAME.<n-1>, each every n-th run of the list. A shard passes
+# tests NAME.0 to NAME.<n-1>, each every n-th run of the list (one test NAME
+# when n is 1). A shard passes
 # when each of its runs passes, however long a loaded machine takes over them:
 # only CTest's TIMEOUT (and the runner's 30 s per run, which catches a run that
 # never ends) bounds it. Each shard runs JOBS workers (2 by default) and tells
@@ -370,14 +377,37 @@ function(quarn_test262_shards name list)
   if(NOT ARG_JOBS)
     set(ARG_JOBS 2)
   endif()
+  set(env "QUARN_ADDON=$<TARGET_FILE:quarn_node>" "QUARN_ROOT=${CMAKE_SOURCE_DIR}"
+      ${QUARN_NODE_SANITIZER_ENV})
   math(EXPR last "${ARG_SHARDS} - 1")
   foreach(i RANGE ${last})
-    add_test(NAME ${name}.${i}
+    set(test ${name}.${i})
+    if(ARG_SHARDS EQUAL 1)
+      set(test ${name})
+    endif()
+    add_test(NAME ${test}
              COMMAND "${QUARN_NODE}" --experimental-vm-modules --no-warnings
                      "${CMAKE_SOURCE_DIR}/ecma/quarn_ecma_transforms_testing/test262/test262.mjs"
                      --check "${list}" --shard ${i}/${ARG_SHARDS} --jobs ${ARG_JOBS} --timeout 30)
-    set_tests_properties(${name}.${i} PROPERTIES
-                         ENVIRONMENT "QUARN_ADDON=$<TARGET_FILE:quarn_node>;QUARN_ROOT=${CMAKE_SOURCE_DIR}"
+    set_tests_properties(${test} PROPERTIES ENVIRONMENT "${env}"
                          TIMEOUT ${ARG_TIMEOUT} PROCESSORS ${ARG_JOBS} LABELS test262)
   endforeach()
+endfunction()
+
+# Configuring fails when a package's test starts threads but its name escapes
+# the package's CONCURRENT_TESTS (the ThreadSanitizer build would skip it).
+function(quarn_check_concurrent_tests)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  get_property(packages GLOBAL PROPERTY QUARN_PACKAGES)
+  set(args "")
+  foreach(p IN LISTS packages)
+    get_property(dir GLOBAL PROPERTY QUARN_PACKAGE_DIR_${p})
+    get_property(filter GLOBAL PROPERTY QUARN_PACKAGE_CONCURRENT_${p})
+    list(APPEND args "${dir}=${filter}")
+  endforeach()
+  execute_process(COMMAND "${Python3_EXECUTABLE}" "${CMAKE_SOURCE_DIR}/scripts/check_concurrent_tests.py" ${args}
+                  RESULT_VARIABLE failed OUTPUT_VARIABLE text ERROR_VARIABLE text)
+  if(failed)
+    message(FATAL_ERROR "${text}")
+  endif()
 endfunction()

@@ -78,7 +78,7 @@ TEST(Atom, ShortPaddedTextsAreTheSameAtoms) {
   }
 }
 
-TEST(Atom, TextsOfEveryLengthFindTheirAtom) {
+TEST(Atom, ConcurrentTextsOfEveryLengthFindTheirAtom) {
   // Texts are compared a byte, a half word or a word at a time by length:
   // the same text from another buffer is the same atom, through the front
   // cache and through the tables (another thread's cache is empty), in a
@@ -383,7 +383,7 @@ TEST(AtomSession, LastingAtomsOutliveTheirSessionAndStayOneWithItsOwn) {
   EXPECT_EQ(Atom("lasting-fresh"), table[1]);
 }
 
-TEST(AtomSession, TextsMovedToTheProcessLeaveTheRestOneAtomEach) {
+TEST(AtomSession, ConcurrentTextsMovedToTheProcessLeaveTheRestOneAtomEach) {
   // Every third text of a session moves to the process table; another thread
   // of the compilation, whose cache is empty, then finds each text's atom
   // through the tables: the moved ones in the process's, the rest in the

@@ -153,7 +153,7 @@ TEST(Hygiene, BrokenAssumptionsStop) {
   EXPECT_THROW(SyntaxContext(99).outer(), InternalError);
 }
 
-TEST(Hygiene, UnsetSlotStopsWithFixedText) {
+TEST(Hygiene, ConcurrentUnsetSlotStopsWithFixedText) {
   std::thread([] {
     EXPECT_FALSE(GLOBALS.is_set());
     try {

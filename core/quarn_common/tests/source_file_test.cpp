@@ -320,7 +320,7 @@ TEST(SourceFile, AsciiPrefixEndsAtTheFirstByteFrom0x80) {
 
 // The tables are made at the first ask, which may come from several threads
 // at once (files are shared between the calls of a compiler).
-TEST(SourceFile, TablesMadeOnceUnderConcurrentFirstAsks) {
+TEST(SourceFile, ConcurrentFirstAsksMakeTheTablesOnce) {
   std::string text;
   for (int i = 0; i < 2000; ++i) text += "let \xC3\xA9" + std::to_string(i) + " =\t1;\n";
   auto name = std::make_shared<const FileName>(FileName::real("a.js"));

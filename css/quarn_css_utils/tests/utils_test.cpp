@@ -72,7 +72,7 @@ TEST(CssUtils, Replacers) {
   EXPECT_FALSE(c.subclass_selectors[1].pseudo_class().children.has_value());
 }
 
-TEST(CssUtils, NamedColors) {
+TEST(CssUtils, ConcurrentNamedColors) {
   EXPECT_EQ(named_color_count(), 148u);
   ASSERT_NE(lookup_named_color(Atom("red")), nullptr);
   EXPECT_EQ(lookup_named_color(Atom("red"))->rgb, (std::array<uint8_t, 3>{255, 0, 0}));

@@ -88,7 +88,7 @@ TEST_F(Containers, LongListsGrowTheScratchNotTheArena) {
   EXPECT_TRUE(next.empty());
 }
 
-TEST_F(Containers, ScratchBuffersAreReusedAndFreedWithTheirThread) {
+TEST_F(Containers, ConcurrentScratchBuffersAreReusedAndFreedWithTheirThread) {
   // More builders open at once than a thread keeps buffers for, twice over,
   // and on a thread that then ends: every list comes out whole, and nothing
   // leaks (LeakSanitizer) or is used after it is freed (AddressSanitizer).

@@ -25,7 +25,7 @@ TEST(LintRules, FixedListAndDebugText) {
 
 // The findings of every rule come in the rules' order, not the text's, and
 // the same whatever the pool's size.
-TEST(LintRules, OrderOfRulesWhateverTheThreads) {
+TEST(LintRules, ConcurrentOrderOfRulesWhateverTheThreads) {
   std::string input =
       "function f(g, g) {} export { e }; export { e }; let d; let d; const c = 1; c = 2;";
   std::vector<std::string> many = lint(input);

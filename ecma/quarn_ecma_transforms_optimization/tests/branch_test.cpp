@@ -264,7 +264,7 @@ TEST(DeadBranchRemover, ChangedFlag) {
 
 // A long list walked on the pool gives the sequential output and flag,
 // whatever the number of threads.
-TEST(DeadBranchRemover, ParallelListsAgree) {
+TEST(DeadBranchRemover, ConcurrentParallelListsAgree) {
   std::string input;
   for (int i = 0; i < 64; ++i)
     input += "function f" + std::to_string(i) + "() { if (false) { var v = " + std::to_string(i) +

@@ -55,7 +55,7 @@ std::string run_group(std::string_view input) {
 
 // Long lists at every level (items, statements, arguments, elements,
 // properties, sequences) walked on the pool give the sequential output.
-TEST(Simplifier, ParallelAgreesWithSequential) {
+TEST(Simplifier, ConcurrentParallelAgreesWithSequential) {
   std::string input;
   for (int i = 0; i < 40; ++i) {
     std::string n = std::to_string(i);

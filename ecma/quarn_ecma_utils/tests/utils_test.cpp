@@ -68,7 +68,7 @@ TEST(PatBindingIds, DeepPattern) {
   EXPECT_EQ(binding_names(text), "a");
 }
 
-TEST(CpuCount, ConfiguredProcessorsAtLeastOne) {
+TEST(CpuCount, ConcurrentConfiguredProcessorsAtLeastOne) {
   long conf = sysconf(_SC_NPROCESSORS_CONF);
   std::size_t expected = conf < 1 ? 1 : static_cast<std::size_t>(conf);
   std::vector<std::size_t> seen(8);

@@ -20,7 +20,7 @@ for (const list of process.argv.slice(2)) {
   const text = fs.readFileSync(path.join(root, 'ecma/quarn_ecma_transforms_testing/test262/pinned', `${list}.txt`), 'utf8');
   const file = path.join(dir, `${list}.txt`);
   fs.writeFileSync(file, text.replace(/^# options: .*$/m, `# options: ${options}`));
-  const r = spawnSync(process.execPath, ['--experimental-vm-modules', '--no-warnings', runner, '--check', file],
+  const r = spawnSync(process.execPath, ['--experimental-vm-modules', '--no-warnings', runner, '--check', file, '--timeout', '30'],
     { stdio: 'inherit', env: process.env });
   if (r.status !== 0) failed++;
 }

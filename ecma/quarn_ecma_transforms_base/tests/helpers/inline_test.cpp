@@ -251,7 +251,7 @@ TEST(HelperCache, FailedCellStaysFailed) {
   EXPECT_EQ(cache.get(0).size(), 1u);
 }
 
-TEST(HelperCache, FilledOnceFromManyThreads) {
+TEST(HelperCache, ConcurrentFillsFromManyThreadsHappenOnce) {
   std::array<std::string_view, kHelperCount> texts;
   for (std::size_t i = 0; i < kHelperCount; ++i) texts[i] = helper_table()[i].source;
   HelperStatementCache cache(texts);
@@ -278,7 +278,7 @@ TEST(HelperCache, FilledOnceFromManyThreads) {
 }
 
 // Compilations on several threads fill the process-wide cache at once.
-TEST(HelperCache, ProcessCacheFromManyCompilations) {
+TEST(HelperCache, ConcurrentCompilationsShareTheProcessCache) {
   constexpr int kThreads = 8;
   std::vector<std::vector<std::string>> names(kThreads);
   std::vector<std::thread> threads;
