@@ -10,8 +10,10 @@
 
 namespace quarn::driver {
 
-// The path without its last component, as Rust-style path parents: "a/b" ->
-// "a", "a" and "." -> "", "/a" -> "/", "/" and "" -> none.
+// The path without its last component, read from the text alone (no file
+// system; trailing separators and "." components do not count): "a/b" -> "a",
+// "a" and "." -> "", "/a" -> "/", "/" and "" -> none, so a walk up a relative
+// path ends at "".
 std::optional<std::string> parent_dir(std::string_view path);
 // The same, as a prefix of `path` (or an empty view), so that walking up a
 // long path copies nothing.
