@@ -529,7 +529,8 @@ PResult<BoxExpr> Parser::parse_unary_expr() {
     return ensure_sufficient_stack([&] { return parse_unary_expr(); });
   BytePos start = cur_pos();
   if (ts() && !syntax().jsx() && is_bin(BinOpToken::Lt)) {
-    if (syntax().ts.disallow_ambiguous_jsx_like) emit_err(cur_span(), K::ReservedTypeAssertion);
+    if (syntax().ts.disallow_ambiguous_jsx_like && !peek_is_kw(Keyword::Const))
+      emit_err(cur_span(), K::ReservedTypeAssertion);
     return ts_parse_type_assertion(start);
   }
   if (is(TokenType::PlusPlus) || is(TokenType::MinusMinus)) {
@@ -1630,7 +1631,8 @@ PResult<std::pair<BoxExpr, bool>> Parser::parse_subscript(BytePos start, ast::Ca
   }
   // Call.
   bool call = false;
-  if (optional && is(TokenType::Dot) && (peek_is(TokenType::LParen))) {
+  if (optional && is(TokenType::Dot) &&
+      (peek_is(TokenType::LParen) || (ts() && peek_is_bin(BinOpToken::Lt)))) {
     advance();
     call = true;
   } else if (!no_call && is(TokenType::LParen)) {
@@ -1640,6 +1642,9 @@ PResult<std::pair<BoxExpr, bool>> Parser::parse_subscript(BytePos start, ast::Ca
     if (obj.kind() == CK::Super && !ctx().super_call_allowed &&
         !syntax().allow_super_outside_method())
       emit_err(obj.as_super().span, K::InvalidSuperCall);
+    // `f?.<T>()`: the only call path that reads type arguments itself.
+    ast::Option<ast::Box<ast::TsTypeParamInstantiation>> targs;
+    if (ts() && is_bin(BinOpToken::Lt)) targs = QUARN_TRY(ts_parse_type_args());
     auto args = QUARN_TRY(parse_args(obj.kind() == CK::Import));
     if (obj.kind() == CK::Import) {
       bool spread = false;
@@ -1654,6 +1659,7 @@ PResult<std::pair<BoxExpr, bool>> Parser::parse_subscript(BytePos start, ast::Ca
       oc.span = span_from(start);
       oc.callee = std::move(obj.as_expr());
       oc.args = std::move(args);
+      oc.type_args = std::move(targs);
       ast::OptChainExpr ch;
       ch.span = span_from(start);
       ch.optional = optional;

@@ -111,6 +111,7 @@ struct PrivateNames {
     bool is_static;
     bool getter;
     bool setter;
+    bool signature;  // only TypeScript overload signatures so far
   };
   struct Class {
     std::vector<Declared> declared;
@@ -310,6 +311,10 @@ class Parser {
   bool peek_is(TokenType t) {
     const Token* p = peek_token();
     return p && p->type() == t;
+  }
+  bool peek_is_bin(BinOpToken op) {
+    const Token* p = peek_token();
+    return p && p->type() == TokenType::BinOp && p->bin_op() == op;
   }
   bool peek_is_kw(Keyword k) {
     const Token* p = peek_token();
