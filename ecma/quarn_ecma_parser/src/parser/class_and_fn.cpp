@@ -63,7 +63,7 @@ PResult<ast::Decorator> Parser::parse_decorator() {
   // Type arguments belong to a call: `@dec<T>` without `(` fails in the arguments.
   if (type_args || is(TokenType::LParen)) {
     BytePos cs = ast::span_of(*expr).lo;
-    auto args = QUARN_TRY(parse_args(false));
+    auto args = QUARN_TRY(parse_args());
     ast::CallExpr call;
     call.span = span_from(cs);
     call.callee = ast::Callee(std::move(expr));

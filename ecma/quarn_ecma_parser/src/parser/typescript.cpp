@@ -2476,7 +2476,7 @@ PResult<std::optional<BoxExpr>> Parser::ts_parse_type_args_suffix(BytePos start,
     if (targs && is(TokenType::BackQuote))
       return R(QUARN_TRY(parse_tagged_tpl(std::move(callee), std::move(targs))));
     if (targs) {
-      auto args = QUARN_TRY(parse_args(false));
+      auto args = QUARN_TRY(parse_args());
       // An optional chain (looking through non-null assertions) stays one.
       const ast::Expr* base = &*callee;
       while (base->is_ts_non_null()) base = &*base->as_ts_non_null().expr;
