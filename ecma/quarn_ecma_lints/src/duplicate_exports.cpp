@@ -9,6 +9,7 @@
 #include <absl/container/flat_hash_map.h>
 
 #include "quarn/common/handler.h"
+#include "quarn/ecma/utils/pat_ids.h"
 #include "rules.h"
 
 namespace quarn::lints {
@@ -32,8 +33,21 @@ class DuplicateExports final : public RuleWalk {
   void visit_stmt(const ast::Stmt& n) override {
     if (const ast::Decl* d = n.get_decl(); d != nullptr && d->is_ts_module()) visit_decl(*d);
   }
+  // An exported declaration exports its names (a re-export of one of them is a second export).
+  // TypeScript merges what bears no body or is `declare`d: such declarations export nothing here.
   void visit_export_decl(const ast::ExportDecl& n) override {
-    if (n.decl.is_ts_module()) visit_decl(n.decl);
+    const ast::Decl& d = n.decl;
+    if (d.is_ts_module()) {
+      visit_decl(d);
+    } else if (const ast::FnDecl* f = d.get_fn()) {
+      if (f->function->body && !f->declare) add_export(f->ident.sym, f->ident.span);
+    } else if (const ast::ClassDecl* c = d.get_class()) {
+      if (!c->declare) add_export(c->ident.sym, c->ident.span);
+    } else if (const ast::Box<ast::VarDecl>* v = d.get_var(); v != nullptr && !(*v)->declare) {
+      for (const ast::VarDeclarator& decl : (*v)->decls)
+        utils::for_each_pat_binding_ident(
+            decl.name, [&](const ast::Ident& id) { add_export(id.sym, id.span); });
+    }
   }
   void visit_import_decl(const ast::ImportDecl&) override {}
 
