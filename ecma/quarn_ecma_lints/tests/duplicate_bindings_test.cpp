@@ -124,6 +124,11 @@ TEST(DuplicateBindings, SloppyBlockFunctions) {
       {"{ let f; function f() {} }", {dup("18-19", "6-7", "f")}, kScript},
       {"'use strict'; { function f() {} } var f;", {}, kScript},
       {"try {} catch (e) { function e() {} }", {dup("28-29", "14-15", "e")}, kScript},
+      // Named like a parameter of its function, it stays in its block.
+      {"var b = function (n) { { function n() {} } }, c = [function (m) { { function* m() {} } }];"
+       " var o = { k(p) { try {} finally { function p() {} } } };",
+       {},
+       kScript},
       {"{ function f() {} } var f;", {}},
       {"{ function f() {} var f; }", {dup("22-23", "11-12", "f")}},
   });
