@@ -271,7 +271,10 @@ class DuplicateBindingsT : public Base {
   }
 
   // A switch's cases are one block; a loop's head is a block around its body.
+  // Its cases' function declarations are compared as one list.
   void visit_switch_stmt(const ast::SwitchStmt& n) override {
+    FunctionNames names;
+    ScopedAssign cases(switch_names_, &names);
     in_frame(false, [&] { Base::visit_switch_stmt(n); });
   }
   void visit_for_stmt(const ast::ForStmt& n) override {
@@ -290,7 +293,10 @@ class DuplicateBindingsT : public Base {
 
   void visit_switch_case(const ast::SwitchCase& n) override {
     ScopedAssign lexical(lexical_function_, true);
-    checked(n.cons, [&] { Base::visit_switch_case(n); });
+    FunctionNames* names = std::exchange(switch_names_, nullptr);
+    checked(
+        n.cons, [&] { Base::visit_switch_case(n); }, names);
+    switch_names_ = names;
   }
 
   // A `var` in the body may redeclare a plain catch parameter, not one bound
@@ -484,11 +490,11 @@ class DuplicateBindingsT : public Base {
 
   // Walks a block's or a case's statements as a checked list.
   template <class Walk>
-  void checked(const ast::Vec<ast::Stmt>& stmts, Walk&& walk) {
+  void checked(const ast::Vec<ast::Stmt>& stmts, Walk&& walk, FunctionNames* shared = nullptr) {
     FunctionNames names;
     ScopedAssign list(stmts_, &stmts);
     ScopedAssign items(items_, nullptr);
-    ScopedAssign seen(seen_, &names);
+    ScopedAssign seen(seen_, shared ? shared : &names);
     walk();
   }
 
@@ -520,6 +526,8 @@ class DuplicateBindingsT : public Base {
   const ast::Vec<ast::Stmt>* stmts_ = nullptr;
   const ast::Vec<ast::ModuleItem>* items_ = nullptr;
   FunctionNames* seen_ = nullptr;
+  // The function names of the cases of the switch walked, until a case is entered.
+  FunctionNames* switch_names_ = nullptr;
 };
 
 }  // namespace duplicate_bindings_detail

@@ -49,7 +49,15 @@ TEST(DuplicateBindings, Functions) {
        kScript},
       {"function f() {} function f() {} var f;", {}, kScript},
       {"function g() { function f() {} function f() {} var h; function h() {} }", {}},
-      {"switch (x) { case 1: function f() {} break; default: function f() {} }", {}},
+      // A switch's cases are one list: strict code, a generator or an async function repeat none.
+      {"switch (x) { case 1: function f() {} break; default: function f() {} }",
+       {dup("62-63", "30-31", "f")}},
+      {"switch (x) { case 1: function f() {} default: { function f() {} } function f() {} }",
+       {},
+       kScript},
+      {"switch (x) { case 1: function f() {} case 2: function* f() {} }",
+       {dup("55-56", "30-31", "f")},
+       kScript},
   });
 }
 
