@@ -9,6 +9,7 @@
 #include <absl/container/flat_hash_map.h>
 
 #include "quarn/common/handler.h"
+#include "quarn/common/scoped_assign.h"
 #include "quarn/ecma/utils/pat_ids.h"
 #include "rules.h"
 
@@ -22,6 +23,9 @@ const ast::Ident* ident_of(const ast::ModuleExportName& n) {
 
 class DuplicateExports final : public RuleWalk {
  public:
+  // The context of names the resolver found declared nowhere; empty when unknown.
+  explicit DuplicateExports(SyntaxContext unresolved) : unresolved_(unresolved) {}
+
   std::string debug_text() const {
     auto name = [](const Atom& a) { return a.to_string(); };
     auto span = [](const Span& s) { return s.to_debug_string(); };
@@ -51,9 +55,21 @@ class DuplicateExports final : public RuleWalk {
   }
   void visit_import_decl(const ast::ImportDecl&) override {}
 
+  void visit_named_export(const ast::NamedExport& n) override {
+    ScopedAssign from(not_local_, n.src.has_value() || n.type_only);
+    RuleWalk::visit_named_export(n);
+  }
+
   void visit_export_named_specifier(const ast::ExportNamedSpecifier& n) override {
     const ast::Ident* orig = ident_of(n.orig);
     if (orig == nullptr) return;
+    // A module exports only what it declares (or imports).
+    if (!not_local_ && !n.is_type_only && unresolved_ != SyntaxContext::empty() &&
+        orig->ctxt == unresolved_)
+      HANDLER.get()
+          .struct_span_err(orig->span, "the exported name `" + orig->sym.to_string() +
+                                           "` is not declared in this module")
+          .emit();
     if (!n.exported) {
       add_export(orig->sym, orig->span);
       return;
@@ -127,12 +143,15 @@ class DuplicateExports final : public RuleWalk {
 
   absl::flat_hash_map<Atom, Span> exports_;
   std::optional<Span> export_assign_;
+  SyntaxContext unresolved_;
+  // In a re-export or a type-only export, which name nothing of this module.
+  bool not_local_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<LintRule> duplicate_exports_rule() {
-  return std::make_unique<VisitorRule<DuplicateExports>>(DuplicateExports{});
+std::unique_ptr<LintRule> duplicate_exports_rule(SyntaxContext unresolved) {
+  return std::make_unique<VisitorRule<DuplicateExports>>(DuplicateExports{unresolved});
 }
 
 }  // namespace quarn::lints
