@@ -35,14 +35,16 @@ class DuplicateExports final : public RuleWalk {
   }
 
   void visit_stmt(const ast::Stmt& n) override {
-    if (const ast::Decl* d = n.get_decl(); d != nullptr && d->is_ts_module()) visit_decl(*d);
+    if (const ast::Decl* d = n.get_decl(); d != nullptr && d->is_ts_module()) visit_namespace(*d);
   }
   // An exported declaration exports its names (a re-export of one of them is a second export).
   // TypeScript merges what bears no body or is `declare`d: such declarations export nothing here.
   void visit_export_decl(const ast::ExportDecl& n) override {
     const ast::Decl& d = n.decl;
     if (d.is_ts_module()) {
-      visit_decl(d);
+      visit_namespace(d);
+    } else if (in_namespace_) {
+      // A namespace's members are not the module's exports.
     } else if (const ast::FnDecl* f = d.get_fn()) {
       if (f->function->body && !f->declare) add_export(f->ident.sym, f->ident.span);
     } else if (const ast::ClassDecl* c = d.get_class()) {
@@ -64,7 +66,7 @@ class DuplicateExports final : public RuleWalk {
     const ast::Ident* orig = ident_of(n.orig);
     if (orig == nullptr) return;
     // A module exports only what it declares (or imports).
-    if (!not_local_ && !n.is_type_only && unresolved_ != SyntaxContext::empty() &&
+    if (!not_local_ && !in_namespace_ && !n.is_type_only && unresolved_ != SyntaxContext::empty() &&
         orig->ctxt == unresolved_)
       HANDLER.get()
           .struct_span_err(orig->span, "the exported name `" + orig->sym.to_string() +
@@ -116,6 +118,11 @@ class DuplicateExports final : public RuleWalk {
  private:
   static inline const Atom kDefault{"default"};
 
+  void visit_namespace(const ast::Decl& d) {
+    ScopedAssign inside(in_namespace_, true);
+    visit_decl(d);
+  }
+
   void add_export(Atom name, Span span) {
     auto [it, inserted] = exports_.try_emplace(name, span);
     if (!inserted) {
@@ -146,6 +153,7 @@ class DuplicateExports final : public RuleWalk {
   SyntaxContext unresolved_;
   // In a re-export or a type-only export, which name nothing of this module.
   bool not_local_ = false;
+  bool in_namespace_ = false;
 };
 
 }  // namespace

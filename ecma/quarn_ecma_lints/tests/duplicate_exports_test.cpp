@@ -55,6 +55,11 @@ TEST(DuplicateExports, ExportAssignment) {
        " export { c } from 'm'; export class K {} export namespace K {}",
        {},
        kTs},
+      // A namespace's exports are its members, not the module's.
+      {"namespace N { export const x = 1; } namespace M.N { export const x = 2; } export const x = "
+       "3;",
+       {},
+       kTs},
   });
 }
 
