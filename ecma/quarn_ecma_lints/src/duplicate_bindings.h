@@ -48,6 +48,8 @@ struct BindingInfo {
   bool var_statement = false;
   // A function declared in a block of sloppy code.
   bool sloppy_block_function = false;
+  // A parameter of a function.
+  bool parameter = false;
 };
 
 // Every identifier used as a type name, by the leftmost identifier of a
@@ -215,7 +217,7 @@ class DuplicateBindingsT : public Base {
 
   // The parameters of functions and constructors.
   void visit_param(const ast::Param& n) override {
-    ScopedAssign declaring(mode_, Mode{ast::VarDeclKind::Var, true});
+    ScopedAssign declaring(mode_, Mode{ast::VarDeclKind::Var, true, false, true});
     Base::visit_param(n);
   }
 
@@ -269,7 +271,10 @@ class DuplicateBindingsT : public Base {
   }
 
   // A switch's cases are one block; a loop's head is a block around its body.
+  // Its cases' function declarations are compared as one list.
   void visit_switch_stmt(const ast::SwitchStmt& n) override {
+    FunctionNames names;
+    ScopedAssign cases(switch_names_, &names);
     in_frame(false, [&] { Base::visit_switch_stmt(n); });
   }
   void visit_for_stmt(const ast::ForStmt& n) override {
@@ -288,7 +293,10 @@ class DuplicateBindingsT : public Base {
 
   void visit_switch_case(const ast::SwitchCase& n) override {
     ScopedAssign lexical(lexical_function_, true);
-    checked(n.cons, [&] { Base::visit_switch_case(n); });
+    FunctionNames* names = std::exchange(switch_names_, nullptr);
+    checked(
+        n.cons, [&] { Base::visit_switch_case(n); }, names);
+    switch_names_ = names;
   }
 
   // A `var` in the body may redeclare a plain catch parameter, not one bound
@@ -362,6 +370,7 @@ class DuplicateBindingsT : public Base {
     bool is_pat_decl = false;
     // Declared by a `var` statement (not a parameter).
     bool var_statement = false;
+    bool parameter = false;
   };
   // A block's lexical names, and the `var` names declared inside it (in it
   // or in blocks within it, not in functions). A function's body, a
@@ -397,7 +406,7 @@ class DuplicateBindingsT : public Base {
   }
 
   void declare(const ast::Ident& id) {
-    record(id, lexical_kind(), false, false, mode_.var_statement);
+    record(id, lexical_kind(), false, false, mode_.var_statement, mode_.parameter);
     if (lexical_kind())
       note_lexical(id);
     else if (mode_.var_statement && !off_ && !frames_.empty() && !frames_.back().owns_vars)
@@ -444,10 +453,11 @@ class DuplicateBindingsT : public Base {
   }
 
   void record(const ast::Ident& id, bool unique, bool is_function,
-              bool sloppy_block_function = false, bool var_statement = false) {
+              bool sloppy_block_function = false, bool var_statement = false,
+              bool parameter = false) {
     if (!off_)
       add_binding(id.sym, BindingInfo{id.span, id.ctxt, unique, is_function, false, var_statement,
-                                      sloppy_block_function});
+                                      sloppy_block_function, parameter});
   }
   void record_import(const ast::Ident& id) {
     if (!off_) add_binding(id.sym, BindingInfo{id.span, id.ctxt, true, false, true});
@@ -469,7 +479,10 @@ class DuplicateBindingsT : public Base {
     // the block meets it in the block's frame.
     const bool hoisted_beside_var = (info.sloppy_block_function && previous.var_statement) ||
                                     (previous.sloppy_block_function && info.var_statement);
-    if (!hoisted_beside_var && !(info.is_function && previous.is_function) &&
+    // Named like a parameter it is not hoisted at all: it stays in its block.
+    const bool beside_parameter = (info.sloppy_block_function && previous.parameter) ||
+                                  (previous.sloppy_block_function && info.parameter);
+    if (!hoisted_beside_var && !beside_parameter && !(info.is_function && previous.is_function) &&
         (info.unique || previous.unique))
       report_once(name, info.span, previous.span);
     if (info.unique || !previous.unique) previous = info;
@@ -477,11 +490,11 @@ class DuplicateBindingsT : public Base {
 
   // Walks a block's or a case's statements as a checked list.
   template <class Walk>
-  void checked(const ast::Vec<ast::Stmt>& stmts, Walk&& walk) {
+  void checked(const ast::Vec<ast::Stmt>& stmts, Walk&& walk, FunctionNames* shared = nullptr) {
     FunctionNames names;
     ScopedAssign list(stmts_, &stmts);
     ScopedAssign items(items_, nullptr);
-    ScopedAssign seen(seen_, &names);
+    ScopedAssign seen(seen_, shared ? shared : &names);
     walk();
   }
 
@@ -513,6 +526,8 @@ class DuplicateBindingsT : public Base {
   const ast::Vec<ast::Stmt>* stmts_ = nullptr;
   const ast::Vec<ast::ModuleItem>* items_ = nullptr;
   FunctionNames* seen_ = nullptr;
+  // The function names of the cases of the switch walked, until a case is entered.
+  FunctionNames* switch_names_ = nullptr;
 };
 
 }  // namespace duplicate_bindings_detail

@@ -9,6 +9,8 @@
 #include <absl/container/flat_hash_map.h>
 
 #include "quarn/common/handler.h"
+#include "quarn/common/scoped_assign.h"
+#include "quarn/ecma/utils/pat_ids.h"
 #include "rules.h"
 
 namespace quarn::lints {
@@ -21,6 +23,9 @@ const ast::Ident* ident_of(const ast::ModuleExportName& n) {
 
 class DuplicateExports final : public RuleWalk {
  public:
+  // The context of names the resolver found declared nowhere; empty when unknown.
+  explicit DuplicateExports(SyntaxContext unresolved) : unresolved_(unresolved) {}
+
   std::string debug_text() const {
     auto name = [](const Atom& a) { return a.to_string(); };
     auto span = [](const Span& s) { return s.to_debug_string(); };
@@ -30,16 +35,43 @@ class DuplicateExports final : public RuleWalk {
   }
 
   void visit_stmt(const ast::Stmt& n) override {
-    if (const ast::Decl* d = n.get_decl(); d != nullptr && d->is_ts_module()) visit_decl(*d);
+    if (const ast::Decl* d = n.get_decl(); d != nullptr && d->is_ts_module()) visit_namespace(*d);
   }
+  // An exported declaration exports its names (a re-export of one of them is a second export).
+  // TypeScript merges what bears no body or is `declare`d: such declarations export nothing here.
   void visit_export_decl(const ast::ExportDecl& n) override {
-    if (n.decl.is_ts_module()) visit_decl(n.decl);
+    const ast::Decl& d = n.decl;
+    if (d.is_ts_module()) {
+      visit_namespace(d);
+    } else if (in_namespace_) {
+      // A namespace's members are not the module's exports.
+    } else if (const ast::FnDecl* f = d.get_fn()) {
+      if (f->function->body && !f->declare) add_export(f->ident.sym, f->ident.span);
+    } else if (const ast::ClassDecl* c = d.get_class()) {
+      if (!c->declare) add_export(c->ident.sym, c->ident.span);
+    } else if (const ast::Box<ast::VarDecl>* v = d.get_var(); v != nullptr && !(*v)->declare) {
+      for (const ast::VarDeclarator& decl : (*v)->decls)
+        utils::for_each_pat_binding_ident(
+            decl.name, [&](const ast::Ident& id) { add_export(id.sym, id.span); });
+    }
   }
   void visit_import_decl(const ast::ImportDecl&) override {}
+
+  void visit_named_export(const ast::NamedExport& n) override {
+    ScopedAssign from(not_local_, n.src.has_value() || n.type_only);
+    RuleWalk::visit_named_export(n);
+  }
 
   void visit_export_named_specifier(const ast::ExportNamedSpecifier& n) override {
     const ast::Ident* orig = ident_of(n.orig);
     if (orig == nullptr) return;
+    // A module exports only what it declares (or imports).
+    if (!not_local_ && !in_namespace_ && !n.is_type_only && unresolved_ != SyntaxContext::empty() &&
+        orig->ctxt == unresolved_)
+      HANDLER.get()
+          .struct_span_err(orig->span, "the exported name `" + orig->sym.to_string() +
+                                           "` is not declared in this module")
+          .emit();
     if (!n.exported) {
       add_export(orig->sym, orig->span);
       return;
@@ -86,6 +118,11 @@ class DuplicateExports final : public RuleWalk {
  private:
   static inline const Atom kDefault{"default"};
 
+  void visit_namespace(const ast::Decl& d) {
+    ScopedAssign inside(in_namespace_, true);
+    visit_decl(d);
+  }
+
   void add_export(Atom name, Span span) {
     auto [it, inserted] = exports_.try_emplace(name, span);
     if (!inserted) {
@@ -113,12 +150,16 @@ class DuplicateExports final : public RuleWalk {
 
   absl::flat_hash_map<Atom, Span> exports_;
   std::optional<Span> export_assign_;
+  SyntaxContext unresolved_;
+  // In a re-export or a type-only export, which name nothing of this module.
+  bool not_local_ = false;
+  bool in_namespace_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<LintRule> duplicate_exports_rule() {
-  return std::make_unique<VisitorRule<DuplicateExports>>(DuplicateExports{});
+std::unique_ptr<LintRule> duplicate_exports_rule(SyntaxContext unresolved) {
+  return std::make_unique<VisitorRule<DuplicateExports>>(DuplicateExports{unresolved});
 }
 
 }  // namespace quarn::lints

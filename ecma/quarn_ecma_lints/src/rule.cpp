@@ -18,7 +18,7 @@ LintRules build_lint_rules(LintInputs inputs) {
   rules.reserve(4);
   rules.push_back(const_assign_rule());
   rules.push_back(duplicate_bindings_rule());
-  rules.push_back(duplicate_exports_rule());
+  rules.push_back(duplicate_exports_rule(inputs.unresolved_ctxt));
   rules.push_back(no_dupe_args_rule());
   return rules;
 }

@@ -17,7 +17,7 @@ namespace quarn::lints {
 
 std::unique_ptr<LintRule> const_assign_rule();
 std::unique_ptr<LintRule> duplicate_bindings_rule();
-std::unique_ptr<LintRule> duplicate_exports_rule();
+std::unique_ptr<LintRule> duplicate_exports_rule(SyntaxContext unresolved);
 std::unique_ptr<LintRule> no_dupe_args_rule();
 
 // The rules' walks: no types, no literals, and none of the leaves the rules

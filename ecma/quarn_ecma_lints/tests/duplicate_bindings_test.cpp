@@ -49,7 +49,15 @@ TEST(DuplicateBindings, Functions) {
        kScript},
       {"function f() {} function f() {} var f;", {}, kScript},
       {"function g() { function f() {} function f() {} var h; function h() {} }", {}},
-      {"switch (x) { case 1: function f() {} break; default: function f() {} }", {}},
+      // A switch's cases are one list: strict code, a generator or an async function repeat none.
+      {"switch (x) { case 1: function f() {} break; default: function f() {} }",
+       {dup("62-63", "30-31", "f")}},
+      {"switch (x) { case 1: function f() {} default: { function f() {} } function f() {} }",
+       {},
+       kScript},
+      {"switch (x) { case 1: function f() {} case 2: function* f() {} }",
+       {dup("55-56", "30-31", "f")},
+       kScript},
   });
 }
 
@@ -124,6 +132,11 @@ TEST(DuplicateBindings, SloppyBlockFunctions) {
       {"{ let f; function f() {} }", {dup("18-19", "6-7", "f")}, kScript},
       {"'use strict'; { function f() {} } var f;", {}, kScript},
       {"try {} catch (e) { function e() {} }", {dup("28-29", "14-15", "e")}, kScript},
+      // Named like a parameter of its function, it stays in its block.
+      {"var b = function (n) { { function n() {} } }, c = [function (m) { { function* m() {} } }];"
+       " var o = { k(p) { try {} finally { function p() {} } } };",
+       {},
+       kScript},
       {"{ function f() {} } var f;", {}},
       {"{ function f() {} var f; }", {dup("22-23", "11-12", "f")}},
   });

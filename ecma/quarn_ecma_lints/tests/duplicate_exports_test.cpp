@@ -29,6 +29,11 @@ TEST(DuplicateExports, Names) {
        {twice("30-53", "0-29", "default")}},
       {"export { a as 'b' }; export { c as 'b' };", {}},
       {"export const a = 1; export { a as b }; export * from 'm'; export * from 'n';", {}},
+      // A declaration exports its names: a re-export of one is a second export.
+      {"export { x } from 'm'; export var x;", {twice("34-35", "9-10", "x")}},
+      {"export * as x from 'm'; export function x() {}", {twice("40-41", "12-13", "x")}},
+      {"export let [a, { b }] = o; export { c as b } from 'm'; export { a as d, a };",
+       {twice("41-42", "17-18", "b"), twice("72-73", "12-13", "a")}},
   });
 }
 
@@ -45,6 +50,16 @@ TEST(DuplicateExports, ExportAssignment) {
       {"export default function f(): void;\nexport default function f() {}", {}, kTs},
       {"export import x = M.y; export { x };", {twice("32-33", "14-15", "x")}, kTs},
       {"export = x; declare module 'a' { export = y; }", {}, kTs},
+      // Overload signatures, `declare`d declarations and merged namespaces export nothing twice.
+      {"export function f(): void; export function f() {} export declare const c: number;"
+       " export { c } from 'm'; export class K {} export namespace K {}",
+       {},
+       kTs},
+      // A namespace's exports are its members, not the module's.
+      {"namespace N { export const x = 1; } namespace M.N { export const x = 2; } export const x = "
+       "3;",
+       {},
+       kTs},
   });
 }
 

@@ -40,6 +40,23 @@ INSTANTIATE_TEST_SUITE_P(
         StmtCase{Mode::Script, "break;", "TS1105@0..6"},
         StmtCase{Mode::Script, "while (1) break b;", "TS1116@10..18"},
         StmtCase{Mode::Script, "a: { continue a; }", "TS1115@5..16"},
+        // `continue` names a label only of a loop, or of labels stacked straight onto one.
+        StmtCase{Mode::Script, "for (;;) { a: { continue a; } }", "TS1115@16..27"},
+        StmtCase{Mode::Script, "a: b: for (;;) continue a;", ""},
+        StmtCase{Mode::Script, "a: b: { c: for (;;) continue b; }", "TS1115@20..31"},
+        StmtCase{Mode::Script, "let [let] = []; var [let] = [];", "Unexpected@5..8"},
+        StmtCase{Mode::Script, "for (const {a: [let], let: b} of []);", "Unexpected@16..19"},
+        StmtCase{Mode::Script, "({ __proto__: 1, '__proto__': 2, __proto__: 3 });",
+                 "DuplicateProto@17..28"},
+        StmtCase{Mode::Script, "async ({ __proto__: a, __proto__: b });", "DuplicateProto@23..32"},
+        // Patterns may name it twice; a computed key, a shorthand and a method set no prototype.
+        StmtCase{
+            Mode::Script,
+            "({ __proto__: a, __proto__: b } = x); [{ __proto__: a, __proto__: b }] = x;"
+            " ({ __proto__: a, __proto__: b }) => 0; async ({ __proto__: a, __proto__: b }) => 1;"
+            " for ({ __proto__: a, __proto__: b } of x); ({ __proto__, __proto__,"
+            " ['__proto__']: 1, __proto__() {} });",
+            ""},
         StmtCase{Mode::Script, "a: while (1) { (() => { while (1) continue a; })() }",
                  "TS1107@34..45"},
         // A body starts without the labels around it, which come back after it.

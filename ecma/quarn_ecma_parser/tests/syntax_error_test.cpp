@@ -317,6 +317,8 @@ TEST(SyntaxErrorTest, EveryKindHasItsMessage) {
        "Invalid regular expression: nothing to repeat"},
       {SyntaxError(K::StaticPropertyNamedPrototype),
        "Classes may not have a static property named 'prototype'"},
+      {SyntaxError(K::DuplicateProto),
+       "Duplicate __proto__ fields are not allowed in object literals"},
       {SyntaxError::with_label(
            new_parse_error(Span(1, 2),
                            SyntaxError::with_label(new_parse_error(Span(3, 4), SyntaxError(K::Eof)),

@@ -394,6 +394,10 @@ TEST(TsDeclTest, ClassesAndMembers) {
        "{ function f(x): (U(I(x.y<A>[] & B) | C) extends D ? E : F) {} }"},
       {"try {} catch (e: unknown) {}", "{ <stmt> }"},
       {"@dec<T>() class K {}", "{ class { } }"},
+      // Overload signatures of a private method declare its name once with the implementation.
+      {"class K { #f(a: T): T; static #g(): void; static #g(b); #f(a) { this.#f(a) } static #g(b) "
+       "{} }",
+       "{ class { <member>; <member>; <member>; <member>; <member>; } }"},
       {"declare module 'x' { export default function f(): void; }",
        "{ declare module 'x' { export default <decl> } }"},
   };
@@ -441,6 +445,16 @@ TEST(TsDeclTest, Errors) {
       {"class K extends A, B {}", "!TS1174@17..18"},
       {"function f(public x) {}", "!TS2369@11..19"},
       {"abstract class K { abstract x = 1 }", "!TS1267@19..33"},
+      {"class K { private #m() {} }", "!TS18010@10..20"},
+      {"class K { public get #m() {} }", "!TS18010@10..23"},
+      {"abstract class K { abstract m() {} }", "!TS1245@19..34"},
+      {"function f(a = 1, b, c = 2): void;", "!TS2371@11..16 TS2371@21..26"},
+      {"class K { m(a = 1); m(a) {} }", "!TS2371@12..17"},
+      {"import type { type A } from 'm';", "!TS2206@14..18"},
+      {"class string {}", "!TS2414@6..12"},
+      {"let k = class intrinsic {};", "!TS2414@14..23"},
+      {"class K { #f() {} #f(): void; #f() {} }", "!DuplicatePrivateName@30..32"},
+      {"@dec<T> class K {}", "!!Expected@8..13"},
       // Fatal.
       {"import x = require(m);", "!!Unexpected@19..20"},
       {"declare module x;", "!!Expected@16..17"},

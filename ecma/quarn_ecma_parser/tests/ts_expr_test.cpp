@@ -61,6 +61,8 @@ TEST(TsExprTest, AssertionsAndPrecedence) {
       {"a\ntype T = 1", "a"},
       {"'s' satisfies T\nlet b", "('s' satisfies T)"},
       {"async as T;", "(async as T)"},
+      {"<const>[a];", "(<1> as const)"},
+      {"<const>a + b;", "((a as const) + b)"},
   };
   run(std::begin(cases), std::end(cases), ts_syntax(false));
 }
@@ -83,6 +85,9 @@ TEST(TsExprTest, TypeArgumentsInExpressions) {
       {"new K<T>;", "new(K<T>)"},
       {"new A.B<C>(d);", "new(A.B)<C>(d)"},
       {"f<T>`x`;", "f`1`"},
+      {"f?.<T>();", "?{f<T>()}"},
+      {"a.b?.<T, U>(1);", "?{a.b<T, U>(1)}"},
+      {"a?.b.<T>(c);", "!!ExpectedIdent@5..6"},
   };
   run(std::begin(cases), std::end(cases), ts_syntax(false));
 }
@@ -284,6 +289,7 @@ TEST(TsExprTest, ReservedJsxLikeSyntax) {
       {"<T>(x) => x;", "!ReservedArrowTypeParam@0..1"},
       {"<T,>(x) => x;", "!ReservedArrowTypeParam@0..1"},
       {"<T>a;", "!ReservedTypeAssertion@0..1"},
+      {"<const>a;", "(a as const)"},
   };
   run(std::begin(cases), std::end(cases), ts_syntax(false, true));
 }

@@ -452,6 +452,16 @@ inline void show_ts_expr(const ast::Expr& e, std::string& out) {
       show_args(c.args, out);
       return;
     }
+    case EK::OptChain: {
+      auto& c = e.as_opt_chain();
+      if (!c.base->is_call()) break;
+      out += c.optional ? "?{" : "{";
+      show_ts_expr(*c.base->as_call().callee, out);
+      show_type_args(c.base->as_call().type_args, out);
+      show_args(c.base->as_call().args, out);
+      out += '}';
+      return;
+    }
     case EK::New: {
       auto& n = e.as_new();
       out += "new(";
@@ -492,8 +502,9 @@ inline void show_ts_expr(const ast::Expr& e, std::string& out) {
       return;
     }
     default:
-      show(e, out);
+      break;
   }
+  show(e, out);
 }
 
 inline std::string show_ts_expr(const ast::Expr& e) {

@@ -149,8 +149,8 @@ TEST(Elision, UsesInWhatTheStrippingDropsOrReshapes) {
       {"import { K } from 'm'; class C { declare [K]: number; }", "import{K}from\"m\";class C{}"},
       {"import { K } from 'm'; abstract class C { abstract [K](): void; }",
        "import{K}from\"m\";class C{}"},
-      {"import { K } from 'm'; function f(x = K): void; function f(x) {}",
-       "import{K}from\"m\";function f(x){}"},
+      // A default in a signature is a grammar error of its own.
+      {"import { K } from 'm'; function f(x = K): void; function f(x) {}", "<parse error>"},
       {"import { K } from 'm'; export function f({ [K]: x }): void; export function f() {}",
        "import{K}from\"m\";export function f(){}"},
       {"import { K } from 'm'; abstract class C { abstract m({ [K]: x }): void; }",

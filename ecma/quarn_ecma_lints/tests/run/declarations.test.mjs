@@ -1,8 +1,8 @@
-// Random nests of declarations of one name (vars, lets, plain and generator
-// functions, classes, blocks, catch clauses, loop heads, nested functions),
-// sloppy and strict: a script compiles exactly when Node.js parses it. Two
-// functions of one name in different cases of a switch are left out: the rule
-// compares each case's list on its own.
+// Random nests of declarations of one name (vars, lets, plain, async and
+// generator functions, classes, blocks, switch cases, catch clauses, loop
+// heads, labels, nested functions and parameters), with the early-error
+// shapes of object literals, lexical patterns and labelled `continue`s, sloppy
+// and strict: a script compiles exactly when Node.js parses it.
 import assert from 'node:assert/strict';
 import test from 'node:test';
 import vm from 'node:vm';
@@ -19,16 +19,24 @@ function random(seed) {
 }
 
 const leaves = ['var f;', 'var f;', 'function f(){}', 'function f(){}', 'let f;', 'function* f(){}',
-                'class f {}', 'f;', 'var g;', 'let g;'];
+                'class f {}', 'f;', 'var g;', 'let g;', 'async function f(){}'];
+// Rarer: most of them are errors wherever they stand.
+const shapes = ['({ __proto__: f, __proto__: g });', '({ __proto__: f, __proto__: g } = {});',
+                '[{ __proto__: f, "__proto__": g }] = [{}];', '({ __proto__: f, ["__proto__"]: g });',
+                'let [let] = [];', 'var [let] = [];', 'const { a: [let] } = {};', 'continue L;', 'break L;'];
 
 function program(rnd) {
   const stmt = (depth) => {
-    if (depth === 0 || rnd(3) === 0) return leaves[rnd(leaves.length)];
+    if (depth === 0 || rnd(3) === 0)
+      return rnd(6) === 0 ? shapes[rnd(shapes.length)] : leaves[rnd(leaves.length)];
     const body = () => Array.from({ length: 1 + rnd(3) }, () => stmt(depth - 1)).join(' ');
-    switch (rnd(8)) {
+    switch (rnd(11)) {
       case 0: return `{ ${body()} }`;
       case 1: return `if (x) { ${body()} }`;
-      case 2: return `switch (1) { case 1: ${body()} }`;
+      case 2: return `switch (1) { case 1: ${body()} case 2: ${body()} }`;
+      case 8: return `L: ${rnd(2) ? 'for (;;)' : ''} { ${body()} break L; }`;
+      case 9: return `var h = function (f) { ${body()} };`;
+      case 10: return `M: L: while (x) { ${body()} }`;
       case 3: return `try {} catch (f) { ${body()} }`;
       case 4: return `try {} catch ([f]) { ${body()} }`;
       case 5: return `for (var f;;) { ${body()} break; }`;

@@ -7,6 +7,10 @@
 // `var`s beside lexical names they do not pass are not; what the walk of the
 // rules needs is found when the resolver's word leaves it out elsewhere.
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
 import test from 'node:test';
 import vm from 'node:vm';
 
@@ -209,4 +213,68 @@ test('no lint runs when the built-in transforms are off', () => {
   const out = compile({ jsc: { experimental: { disableBuiltinTransformsForInternalTesting: true } } },
                       'a.js', 'let a; let a;');
   assert.equal(out.error, undefined);
+});
+
+// Whether Node.js parses the text: a script through vm, a module through `node --check`.
+function nodeParses(code, isModule) {
+  if (!isModule) {
+    try {
+      new vm.Script(code);
+      return true;
+    } catch {
+      return false;
+    }
+  }
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'lints-'));
+  try {
+    fs.writeFileSync(path.join(dir, 'a.mjs'), code);
+    return spawnSync(process.execPath, ['--check', path.join(dir, 'a.mjs')]).status === 0;
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// Early errors of the parser and of the rules, each beside a valid neighbour: a text is refused
+// exactly when Node.js refuses it, and what compiles runs as the text does.
+test('early errors are refused where Node.js refuses them, and their neighbours run', () => {
+  const cases = [
+    [false, '({ __proto__: 1, __proto__: 2 });', 'Duplicate __proto__ fields are not allowed in object literals'],
+    [false, '({ __proto__: 1, "__proto__": 2 });', 'Duplicate __proto__ fields'],
+    [false, 'var a, b, x = {}; ({ __proto__: a, __proto__: b } = x); [{ __proto__: a, __proto__: b }] = [x];' +
+            ' var o = { __proto__: null, ["__proto__"]: 1 }; [Object.getPrototypeOf(o), o.__proto__];', [null, 1]],
+    [false, '"use strict"; switch (1) { case 1: function f() {} case 2: function f() {} }',
+     'the name `f` is defined multiple times'],
+    [false, 'switch (1) { case 1: function f() {} case 2: async function f() {} }', 'defined multiple times'],
+    [false, 'var r = []; switch (1) { case 1: function f() { return 1; } case 2: function f() { return 2; } }' +
+            ' r.push(f()); r;', [2]],
+    [false, 'let [let] = [];', 'let is reserved in const, let, class declaration'],
+    [false, 'var [let] = [5]; let;', 5],
+    [false, 'for (;;) { L: { continue L; } }', "A 'continue' statement can only jump to a label"],
+    [false, 'L: if (1) continue L;', "A 'continue' statement can only jump to a label"],
+    [false, 'var n = 0; L: M: for (; n < 3; n++) continue L; n;', 3],
+    [true, 'export { x };', 'the exported name `x` is not declared in this module'],
+    [true, 'function f() { var x; } export { x };', 'the exported name `x` is not declared'],
+    [true, 'export { x } from "m"; export var x;', 'the name `x` is exported multiple times'],
+    [true, 'export * as x from "m"; export function x() {}', 'the name `x` is exported multiple times'],
+    [false, 'var b = function (n) { { function n() {} } return typeof n; }; var o = { m(p) { try {} finally' +
+            ' { function p() {} } return typeof p; } }; [b(1), [function (q) { { function q() {} } return q; }][0](2),' +
+            ' o.m("s")];', ['number', 2, 'string']],
+  ];
+  for (const [isModule, code, expected] of cases) {
+    const refused = typeof expected === 'string';
+    assert.equal(nodeParses(code, isModule), !refused, `Node.js on ${code}`);
+    const out = compile({ isModule, jsc: { target: 'esnext' } }, isModule ? 'a.mjs' : 'a.js', code);
+    if (refused) {
+      assertInOrder(out.error ?? '', [expected], code);
+    } else {
+      assert.equal(out.error, undefined, code);
+      const run = (text) => JSON.stringify(vm.runInNewContext(text));
+      assert.equal(run(out.code), run(code), code);
+      assert.equal(run(code), JSON.stringify(expected), code);
+    }
+  }
+  // A trailing comma in import() is no error (Node.js 20 reads it too).
+  const dynamic = compile({ jsc: { target: 'esnext' } }, 'a.mjs', 'export const p = () => import("./x.js",);');
+  assert.equal(dynamic.error, undefined);
+  assert.ok(nodeParses('export const p = () => import("./x.js",);', true));
 });

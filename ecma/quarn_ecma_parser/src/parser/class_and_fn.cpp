@@ -60,21 +60,16 @@ PResult<ast::Decorator> Parser::parse_decorator() {
   }
   ast::Option<ast::Box<ast::TsTypeParamInstantiation>> type_args;
   if (ts() && is_bin(BinOpToken::Lt)) type_args = QUARN_TRY(ts_parse_type_args());
-  if (is(TokenType::LParen)) {
+  // Type arguments belong to a call: `@dec<T>` without `(` fails in the arguments.
+  if (type_args || is(TokenType::LParen)) {
     BytePos cs = ast::span_of(*expr).lo;
-    auto args = QUARN_TRY(parse_args(false));
+    auto args = QUARN_TRY(parse_args());
     ast::CallExpr call;
     call.span = span_from(cs);
     call.callee = ast::Callee(std::move(expr));
     call.args = std::move(args);
     call.type_args = std::move(type_args);
     expr = box_expr(ast::Expr(std::move(call)));
-  } else if (type_args) {
-    ast::TsInstantiation inst;
-    inst.span = span_from(ast::span_of(*expr).lo);
-    inst.expr = std::move(expr);
-    inst.type_args = std::move(type_args.value());
-    expr = box_expr(ast::Expr(std::move(inst)));
   }
   ast::Decorator d;
   d.span = span_from(start);
@@ -202,6 +197,11 @@ PResult<ast::Box<ast::Function>> Parser::parse_fn_signature_and_body(
   for (auto& p : fn.params) simple = simple && p.pat.is_ident();
   fn.body = QUARN_TRY(parse_fn_block_body(is_async, is_generator, false, simple, !ts()));
   check_params(fn.params, !simple, fn.body ? &*fn.body : nullptr);
+  // A default belongs to the implementation, never to a signature (an ambient
+  // context has reported it at the pattern already).
+  if (ts() && !fn.body && !ctx().in_declare)
+    for (auto& p : fn.params)
+      if (p.pat.is_assign()) emit_err(p.pat.as_assign().span, K::TS2371);
   // A "use strict" body makes its own parameter names strict.
   if (!ctx().strict && fn.body && has_use_strict_directive(*fn.body)) {
     ParseContext sc = ctx();
@@ -541,6 +541,16 @@ ParseContext class_ctx(ParseContext c) {
   return c;
 }
 
+// A class name would shadow a built-in type name of TypeScript.
+bool is_reserved_class_name(const ast::Ident& name) {
+  static constexpr std::string_view kNames[] = {"any",    "null",    "void",    "never",
+                                                "string", "number",  "object",  "bigint",
+                                                "symbol", "unknown", "boolean", "intrinsic"};
+  for (std::string_view n : kNames)
+    if (name.sym == n) return true;
+  return false;
+}
+
 }  // namespace
 
 PResult<ast::Decl> Parser::parse_class_decl(BytePos start, BytePos class_start,
@@ -549,6 +559,7 @@ PResult<ast::Decl> Parser::parse_class_decl(BytePos start, BytePos class_start,
   CtxGuard g(this, class_ctx(ctx()));
   QUARN_TRY(expect_kw(Keyword::Class));
   ast::BindingIdent name = QUARN_TRY(parse_binding_ident(true));
+  if (ts() && is_reserved_class_name(name.id)) emit_err(name.id.span, K::TS2414);
   auto cls =
       QUARN_TRY(parse_class_body_and_heritage(class_start, std::move(decorators), is_abstract));
   ast::ClassDecl d;
@@ -566,6 +577,7 @@ PResult<BoxExpr> Parser::parse_class_expr(BytePos start, ast::Vec<ast::Decorator
        !is_cw(ContextualWord::Implements)) ||
       (ts() && is_kw(Keyword::This)))
     name = QUARN_TRY(parse_binding_ident(true)).id;
+  if (ts() && name && is_reserved_class_name(*name)) emit_err(name->span, K::TS2414);
   auto cls = QUARN_TRY(parse_class_body_and_heritage(start, std::move(decorators), is_abstract));
   ast::ClassExpr e;
   e.ident = std::move(name);
@@ -657,10 +669,11 @@ void Parser::note_private_name_use(const ast::PrivateName& n) {
 
 void Parser::declare_private_name(const ast::ClassMember& m) {
   const ast::PrivateName* key = nullptr;
-  bool is_static = false, getter = false, setter = false;
+  bool is_static = false, getter = false, setter = false, signature = false;
   if (m.is_private_method()) {
     const auto& pm = m.as_private_method();
     key = &pm.key;
+    signature = !pm.function->body;
     is_static = pm.is_static;
     getter = pm.kind == ast::MethodKind::Getter;
     setter = pm.kind == ast::MethodKind::Setter;
@@ -675,6 +688,12 @@ void Parser::declare_private_name(const ast::ClassMember& m) {
   auto& declared = state_.private_names.classes.back().declared;
   for (auto& d : declared) {
     if (d.name != key->name) continue;
+    // Overload signatures declare the name without counting against the implementation.
+    if (signature) return;
+    if (d.signature) {
+      d = PrivateNames::Declared{key->name, is_static, getter, setter, false};
+      return;
+    }
     // A getter and a setter of the same placement make one accessor pair.
     if (d.is_static == is_static &&
         ((getter && d.setter && !d.getter) || (setter && d.getter && !d.setter))) {
@@ -685,7 +704,7 @@ void Parser::declare_private_name(const ast::ClassMember& m) {
     }
     return;
   }
-  declared.push_back(PrivateNames::Declared{key->name, is_static, getter, setter});
+  declared.push_back(PrivateNames::Declared{key->name, is_static, getter, setter, signature});
 }
 
 namespace {
@@ -760,6 +779,7 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
     if (kind != ast::MethodKind::Method && ts() && input().target() == EsVersion::Es3)
       emit_err(key_span, K::TS1056);
     if (key.is_private) {
+      if (accessibility) emit_err(Span(start, key.private_name.span.hi), K::TS18010);
       ast::PrivateMethod m;
       m.span = span_from(start);
       m.key = key.private_name;
@@ -772,6 +792,7 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
       m.is_override = is_override;
       return ast::ClassMember(std::move(m));
     }
+    if (is_abstract && fn->body) emit_err(span_from(start), K::TS1245);
     ast::ClassMethod m;
     m.span = span_from(start);
     m.key = std::move(key.name);

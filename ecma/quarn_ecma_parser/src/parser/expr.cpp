@@ -529,7 +529,8 @@ PResult<BoxExpr> Parser::parse_unary_expr() {
     return ensure_sufficient_stack([&] { return parse_unary_expr(); });
   BytePos start = cur_pos();
   if (ts() && !syntax().jsx() && is_bin(BinOpToken::Lt)) {
-    if (syntax().ts.disallow_ambiguous_jsx_like) emit_err(cur_span(), K::ReservedTypeAssertion);
+    if (syntax().ts.disallow_ambiguous_jsx_like && !peek_is_kw(Keyword::Const))
+      emit_err(cur_span(), K::ReservedTypeAssertion);
     return ts_parse_type_assertion(start);
   }
   if (is(TokenType::PlusPlus) || is(TokenType::MinusMinus)) {
@@ -1386,14 +1387,14 @@ PResult<BoxExpr> Parser::finish_lhs_expr(BytePos start, BoxExpr callee) {
     bool is_import = callee->is_ident() && callee->as_ident().sym == std::string_view("import");
     if (is_import) {
       Span s = ast::span_of(*callee);
-      auto args = QUARN_TRY(parse_args(true));
+      auto args = QUARN_TRY(parse_args());
       ast::CallExpr call;
       call.span = span_from(start);
       call.callee = ast::Callee(ast::Import(s, ast::ImportPhase::Evaluation));
       call.args = std::move(args);
       return parse_expr_subscripts(box_expr(ast::Expr(std::move(call))), false, false);
     }
-    auto args = QUARN_TRY(parse_args(false));
+    auto args = QUARN_TRY(parse_args());
     BoxExpr call_expr;
     if (is_opt_chain_deep(*callee)) {
       ast::OptCall oc;
@@ -1456,7 +1457,7 @@ PResult<BoxExpr> Parser::parse_new_or_member_expr() {
     if (ts() && (is_bin(BinOpToken::Lt) || is_bin(BinOpToken::LShift)))
       ne.type_args = ts_try_parse_call_type_args(true);
     if (is(TokenType::LParen)) {
-      auto args = QUARN_TRY(parse_args(false));
+      auto args = QUARN_TRY(parse_args());
       ne.span = span_from(start);
       ne.callee = std::move(callee);
       ne.args = std::move(args);
@@ -1630,7 +1631,8 @@ PResult<std::pair<BoxExpr, bool>> Parser::parse_subscript(BytePos start, ast::Ca
   }
   // Call.
   bool call = false;
-  if (optional && is(TokenType::Dot) && (peek_is(TokenType::LParen))) {
+  if (optional && is(TokenType::Dot) &&
+      (peek_is(TokenType::LParen) || (ts() && peek_is_bin(BinOpToken::Lt)))) {
     advance();
     call = true;
   } else if (!no_call && is(TokenType::LParen)) {
@@ -1640,7 +1642,10 @@ PResult<std::pair<BoxExpr, bool>> Parser::parse_subscript(BytePos start, ast::Ca
     if (obj.kind() == CK::Super && !ctx().super_call_allowed &&
         !syntax().allow_super_outside_method())
       emit_err(obj.as_super().span, K::InvalidSuperCall);
-    auto args = QUARN_TRY(parse_args(obj.kind() == CK::Import));
+    // `f?.<T>()`: the only call path that reads type arguments itself.
+    ast::Option<ast::Box<ast::TsTypeParamInstantiation>> targs;
+    if (ts() && is_bin(BinOpToken::Lt)) targs = QUARN_TRY(ts_parse_type_args());
+    auto args = QUARN_TRY(parse_args());
     if (obj.kind() == CK::Import) {
       bool spread = false;
       for (const auto& a : args) spread = spread || static_cast<bool>(a.spread);
@@ -1654,6 +1659,7 @@ PResult<std::pair<BoxExpr, bool>> Parser::parse_subscript(BytePos start, ast::Ca
       oc.span = span_from(start);
       oc.callee = std::move(obj.as_expr());
       oc.args = std::move(args);
+      oc.type_args = std::move(targs);
       ast::OptChainExpr ch;
       ch.span = span_from(start);
       ch.optional = optional;
@@ -1716,7 +1722,7 @@ PResult<BoxExpr> Parser::finish_member(BytePos start, ast::Callee& obj, bool opt
       mp.kind = ast::MetaPropKind::ImportMeta;
       return box_expr(ast::Expr(std::move(mp)));
     }
-    auto args = QUARN_TRY(parse_args(true));
+    auto args = QUARN_TRY(parse_args());
     ast::CallExpr ce;
     ce.span = span_from(start);
     ce.callee = std::move(obj);
@@ -1754,7 +1760,7 @@ PResult<BoxExpr> Parser::finish_member(BytePos start, ast::Callee& obj, bool opt
   return BoxExpr(std::move(e));
 }
 
-PResult<ast::Vec<ast::ExprOrSpread>> Parser::parse_args(bool is_dynamic_import) {
+PResult<ast::Vec<ast::ExprOrSpread>> Parser::parse_args() {
   // Every argument is read with `in` allowed; the commas and parentheses
   // between them read the same whatever that flag is, so one context serves
   // the whole list.
@@ -1762,18 +1768,14 @@ PResult<ast::Vec<ast::ExprOrSpread>> Parser::parse_args(bool is_dynamic_import) 
   cc.will_expect_colon_for_cond = false;
   cc.allow_in = true;
   CtxGuard g(this, cc);
-  BytePos start = cur_pos();
   QUARN_TRY(expect(TokenType::LParen));
   ShortList<ast::ExprOrSpread, 4> args;
   bool first = true;
   while (cur_token() && !is(TokenType::RParen)) {
     if (!first) {
       QUARN_TRY(expect(TokenType::Comma));
-      if (is(TokenType::RParen)) {
-        if (is_dynamic_import && !syntax().import_attributes())
-          return fail(span_from(start), K::TrailingCommaInsideImport);
-        break;
-      }
+      // A trailing comma is allowed, in `import(...)` too.
+      if (is(TokenType::RParen)) break;
     }
     first = false;
     // Built here, not returned whole by parse_expr_or_spread: most arguments

@@ -188,6 +188,14 @@ void Parser::emit_error(ParseError e) {
   input_.push_error(std::move(e));
 }
 
+void Parser::emit_proto_twice() {
+  std::vector<Span> found;
+  for (const auto& [start, span] : state_.proto_twice.entries())
+    if (span.hi.value > span.lo.value) found.push_back(span);
+  std::sort(found.begin(), found.end(), [](Span a, Span b) { return a.lo.value < b.lo.value; });
+  for (Span s : found) emit_err(s, K::DuplicateProto);
+}
+
 void Parser::emit_strict_mode_err(Span span, SyntaxError kind) {
   if (ctx().ignore_errors) return;
   input_.push_module_error(new_parse_error(span, std::move(kind)));
@@ -219,6 +227,7 @@ Parser::Checkpoint Parser::checkpoint() {
                     state_.labels.size(),
                     state_.potential_arrow_start,
                     state_.trailing_commas.mark(),
+                    state_.proto_twice.mark(),
                     state_.found_module_item,
                     state_.private_names.uses.size(),
                     state_.head_awaits.size()};
@@ -235,6 +244,7 @@ void Parser::restore(Checkpoint&& cp) {
   state_.labels.truncate(cp.labels_len);
   state_.potential_arrow_start = cp.potential_arrow_start;
   state_.trailing_commas.rollback(cp.trailing_commas_mark);
+  state_.proto_twice.rollback(cp.proto_twice_mark);
   state_.found_module_item = cp.found_module_item;
   // Classes begun in the attempt ended with it; what it used goes with it.
   if (state_.private_names.uses.size() > cp.private_uses_len)
@@ -322,6 +332,7 @@ Result<T, ParseError> run_parse(const SourceFile& file, Syntax syntax, EsVersion
   // Nothing lowers for the newest edition but what an assumption asks for.
   p.counts_census = facts && target < EsVersion::EsNext;
   Result<T, ParseError> r = f(p);
+  p.emit_proto_twice();
   // Only now: the parser may read to the end of the input in an attempt it
   // then takes back, and what went to the store could not be taken back.
   p.input().flush_comments();

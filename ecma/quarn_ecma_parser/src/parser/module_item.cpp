@@ -142,6 +142,7 @@ PResult<ast::ModuleDecl> Parser::parse_import() {
              (peek_token() && peek_token()->type() == TokenType::Word &&
               peek_token()->word_kind().is_known(ContextualWord::As)))) {
           spec.is_type_only = true;
+          if (decl.type_only) emit_err(orig.span, K::TS2206);
           name_start = cur_pos();
           plain = is_plain_name(*cur_token());
           orig = QUARN_TRY(parse_ident_name());

@@ -4,6 +4,19 @@
 
 namespace quarn::ecma {
 
+namespace {
+
+// The key of a `__proto__: value` member (a name or a string, not computed, no shorthand).
+const ast::PropName* proto_key(const ast::PropOrSpread& p) {
+  if (!p.is_prop() || !p.as_prop()->is_key_value()) return nullptr;
+  const ast::PropName& k = p.as_prop()->as_key_value().key;
+  bool is_proto = (k.is_ident() && k.as_ident().sym == std::string_view("__proto__")) ||
+                  (k.is_str() && k.as_str().value == std::string_view("__proto__"));
+  return is_proto ? &k : nullptr;
+}
+
+}  // namespace
+
 PResult<BoxExpr> Parser::parse_object_lit() {
   ParseContext cc = ctx();
   cc.will_expect_colon_for_cond = false;
@@ -14,9 +27,14 @@ PResult<BoxExpr> Parser::parse_object_lit() {
   ast::ObjectLit obj;
   ShortList<ast::PropOrSpread, 4> props;
   std::optional<Span> trailing;
+  int protos = 0;
   for (;;) {
     if (eat(TokenType::RBrace)) break;
     props.push_back(QUARN_TRY(parse_object_prop()));
+    // `__proto__: v` sets the prototype: twice is an error, unless this becomes a pattern.
+    if (const ast::PropName* k = proto_key(props.back())) {
+      if (++protos == 2) state().proto_twice.record(start.value, ast::span_of(*k));
+    }
     if (is(TokenType::RBrace)) continue;
     QUARN_TRY(expect(TokenType::Comma));
     if (is(TokenType::RBrace)) trailing = prev_span();

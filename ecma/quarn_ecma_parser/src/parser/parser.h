@@ -44,6 +44,7 @@ class TrailingCommas {
   }
   Map::const_iterator find(uint32_t start) const { return map_.find(start); }
   Map::const_iterator end() const { return map_.end(); }
+  const Map& entries() const { return map_; }
   size_t mark() const { return log_.size(); }
   // Undoes every record made since `mark`, newest first.
   void rollback(size_t mark) {
@@ -75,15 +76,27 @@ class TrailingCommas {
 class LabelSet {
  public:
   bool contains(Atom a) const { return counts_.contains(a); }
-  void push(Atom a) {
+  // `loop`: the label stands on a loop; `chained`: on the next label of the stack.
+  void push(Atom a, bool loop, bool chained) {
     stack_.push_back(a);
+    flags_.push_back(Flags{loop, chained});
     ++counts_[a];
+    // The labels chained straight onto a loop's label stand on that loop too.
+    for (size_t i = stack_.size() - 1; loop && i > 0 && flags_[i - 1].chained; --i)
+      flags_[i - 1].loop = true;
+  }
+  // Whether the innermost label of this name stands on a loop (`continue` may name it).
+  bool on_loop(Atom a) const {
+    for (size_t i = stack_.size(); i > 0; --i)
+      if (stack_[i - 1] == a) return flags_[i - 1].loop;
+    return false;
   }
   // Labels are pushed and popped around their statement: the newest goes.
   void pop(Atom) { truncate(stack_.size() - 1); }
   size_t size() const { return stack_.size(); }
   void swap(LabelSet& o) noexcept {
     stack_.swap(o.stack_);
+    flags_.swap(o.flags_);
     counts_.swap(o.counts_);
   }
   void truncate(size_t n) {
@@ -91,11 +104,17 @@ class LabelSet {
       auto it = counts_.find(stack_.back());
       if (--it->second == 0) counts_.erase(it);
       stack_.pop_back();
+      flags_.pop_back();
     }
   }
 
  private:
+  struct Flags {
+    bool loop;
+    bool chained;
+  };
   std::vector<Atom> stack_;
+  std::vector<Flags> flags_;
   absl::flat_hash_map<Atom, uint32_t> counts_;
 };
 
@@ -111,6 +130,7 @@ struct PrivateNames {
     bool is_static;
     bool getter;
     bool setter;
+    bool signature;  // only TypeScript overload signatures so far
   };
   struct Class {
     std::vector<Declared> declared;
@@ -124,6 +144,9 @@ struct ParserState {
   LabelSet labels;
   std::optional<BytePos> potential_arrow_start;
   TrailingCommas trailing_commas;
+  // Object literals naming `__proto__` twice, by their start: the second name, or an empty
+  // span once the literal became a pattern (where the rule does not hold).
+  TrailingCommas proto_twice;
   bool found_module_item = false;
   PrivateNames private_names;
   // The `await`s (names, and expressions when `is_expr`) read in a possible async arrow head.
@@ -311,6 +334,10 @@ class Parser {
     const Token* p = peek_token();
     return p && p->type() == t;
   }
+  bool peek_is_bin(BinOpToken op) {
+    const Token* p = peek_token();
+    return p && p->type() == TokenType::BinOp && p->bin_op() == op;
+  }
   bool peek_is_kw(Keyword k) {
     const Token* p = peek_token();
     return p && p->type() == TokenType::Word && p->word_kind().is_keyword(k);
@@ -401,6 +428,8 @@ class Parser {
     if (ctx().in_async_arrow_head) state_.head_awaits.push_back({span, is_expr});
   }
   void emit_err(Span span, K kind) { emit_err(span, SyntaxError(kind)); }
+  // At the end of the input: the object literals that stayed expressions naming `__proto__` twice.
+  void emit_proto_twice();
   void emit_error(ParseError e);
   void emit_strict_mode_err(Span span, SyntaxError kind);
   void emit_strict_mode_err(Span span, K kind) { emit_strict_mode_err(span, SyntaxError(kind)); }
@@ -465,6 +494,7 @@ class Parser {
     size_t labels_len;
     std::optional<BytePos> potential_arrow_start;
     size_t trailing_commas_mark;
+    size_t proto_twice_mark;
     bool found_module_item;
     size_t private_uses_len;
     size_t head_awaits_len;
@@ -650,7 +680,7 @@ class Parser {
   PResult<std::pair<BoxExpr, bool>> parse_subscript(BytePos start, ast::Callee callee, bool no_call,
                                                     bool no_computed_member);
   PResult<BoxExpr> finish_member(BytePos start, ast::Callee& obj, bool optional, bool no_call);
-  PResult<ast::Vec<ast::ExprOrSpread>> parse_args(bool is_dynamic_import);
+  PResult<ast::Vec<ast::ExprOrSpread>> parse_args();
   PResult<ast::ExprOrSpread> parse_expr_or_spread();
   PResult<BoxExpr> parse_dynamic_import_or_import_meta(BytePos start, bool no_call);
   PResult<BoxExpr> parse_primary_expr();
@@ -684,6 +714,7 @@ class Parser {
   }
   Status<ParseError> check_binding_name_of_length(Span span, Atom sym, bool disallow_let);
   PResult<ast::Pat> parse_binding_pat_or_ident(bool disallow_let);
+  void check_no_let_in_pattern(const ast::Pat& pat);
   PResult<ast::Pat> parse_array_binding_pat();
   PResult<ast::Pat> parse_object_pat();
   PResult<ast::Pat> parse_binding_element();
@@ -898,20 +929,17 @@ class Parser {
   // What a speculation may record besides tokens, to tell whether it recorded any. The code
   // reads count for JSX elements around it: a reuse would skip those.
   struct SideState {
-    size_t errors, module_errors, labels, trailing_commas;
+    size_t errors, module_errors, labels, trailing_commas, proto_twice;
     std::optional<BytePos> potential_arrow_start;
     bool found_module_item;
     uint64_t jsx_code_reads;
     bool operator==(const SideState&) const = default;
   };
   SideState side_state() const {
-    return SideState{input_.errors().size(),
-                     input_.module_errors().size(),
-                     state_.labels.size(),
-                     state_.trailing_commas.mark(),
-                     state_.potential_arrow_start,
-                     state_.found_module_item,
-                     jsx_code_reads_};
+    return SideState{input_.errors().size(),    input_.module_errors().size(),
+                     state_.labels.size(),      state_.trailing_commas.mark(),
+                     state_.proto_twice.mark(), state_.potential_arrow_start,
+                     state_.found_module_item,  jsx_code_reads_};
   }
   const std::optional<SpannedToken>& cur_slot() const { return cur_; }
   bool has_peeked() const { return before_peek_.has_value(); }

@@ -499,6 +499,8 @@ PResult<ast::Pat> Parser::reparse_expr_as_pat(PatternRole role, BoxExpr e) {
     case EK::Object: {
       ast::ObjectLit& obj = e->as_object();
       met(SyntaxFeature::Pattern);
+      if (auto it = state().proto_twice.find(obj.span.lo.value); it != state().proto_twice.end())
+        state().proto_twice.record(obj.span.lo.value, Span());
       ast::ObjectPat pat;
       pat.span = obj.span;
       uint32_t n = obj.props.size();
@@ -673,6 +675,45 @@ void Parser::check_param_names_in_strict(const ast::Pat& p) {
       break;
     default:
       break;
+  }
+}
+
+// A lexical declaration binds no `let`, however deep in its pattern (`let [let] = []`).
+// Patterns nest deeply: a work list, not recursion.
+void Parser::check_no_let_in_pattern(const ast::Pat& root) {
+  std::vector<const ast::Pat*> work{&root};
+  auto found = [&](const ast::Ident& id) {
+    if (id.sym == cached_let_atom())
+      emit_err(id.span,
+               SyntaxError::unexpected("let", "let is reserved in const, let, class declaration"));
+  };
+  while (!work.empty()) {
+    const ast::Pat& p = *work.back();
+    work.pop_back();
+    switch (p.kind()) {
+      case ast::Pat::Kind::Ident:
+        found(p.as_ident().id);
+        break;
+      case ast::Pat::Kind::Array:
+        for (auto& el : p.as_array().elems)
+          if (el) work.push_back(&*el);
+        break;
+      case ast::Pat::Kind::Object:
+        for (auto& m : p.as_object().props) {
+          if (m.is_key_value()) work.push_back(&*m.as_key_value().value);
+          if (m.is_rest()) work.push_back(&*m.as_rest().arg);
+          if (m.is_assign()) found(m.as_assign().key.id);
+        }
+        break;
+      case ast::Pat::Kind::Rest:
+        work.push_back(&*p.as_rest().arg);
+        break;
+      case ast::Pat::Kind::Assign:
+        work.push_back(&*p.as_assign().left);
+        break;
+      default:
+        break;
+    }
   }
 }
 

@@ -380,6 +380,8 @@ PResult<ast::Stmt> Parser::parse_break_continue(bool is_break) {
     emit_err(span, K::TS1115);
   else if (label && !known(*label))
     emit_err(span, K::TS1107);
+  else if (label && !state_.labels.on_loop(label->sym))
+    emit_err(span, K::TS1115);
   return ast::Stmt(ast::ContinueStmt(span, std::move(label)));
 }
 
@@ -611,7 +613,9 @@ PResult<ast::Stmt> Parser::parse_labelled_stmt(ast::Ident label) {
   std::optional<ParseError> dup;
   if (state_.labels.contains(label.sym))
     dup = new_parse_error(label.span, SyntaxError::with_atom(K::DuplicateLabel, label.sym));
-  state_.labels.push(label.sym);
+  bool loop = is_kw(Keyword::For) || is_kw(Keyword::While) || is_kw(Keyword::Do);
+  bool chained = is_word() && !is_reserved(*cur_token()) && peek_is(TokenType::Colon);
+  state_.labels.push(label.sym, loop, chained);
   auto body_r = [&]() -> PResult<ast::Stmt> {
     if (is_kw(Keyword::Function)) {
       ast::Decl d = QUARN_TRY(parse_fn_decl(cur_pos(), false, {}));
@@ -954,6 +958,7 @@ PResult<ast::VarDeclarator> Parser::parse_var_declarator(bool for_loop, ast::Var
                                                          bool using_decl) {
   BytePos start = cur_pos();
   ast::Pat name = QUARN_TRY(parse_binding_pat_or_ident(kind != ast::VarDeclKind::Var));
+  if (kind != ast::VarDeclKind::Var && !name.is_ident()) check_no_let_in_pattern(name);
   ast::VarDeclarator d;
   if (ts() && name.is_ident() && is(TokenType::Bang)) {
     advance();

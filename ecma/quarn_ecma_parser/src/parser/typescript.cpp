@@ -2380,7 +2380,19 @@ PResult<ast::ModuleDecl> Parser::ts_parse_import_equals(BytePos start, ast::Iden
 }
 
 PResult<BoxExpr> Parser::ts_parse_type_assertion(BytePos start) {
-  // `<T>expr` in files without JSX.
+  // `<T>expr` and `<const>expr` in files without JSX.
+  if (peek_is_kw(Keyword::Const)) {
+    advance();
+    advance();
+    if (!is_bin(BinOpToken::Gt)) return Err{expected_error(bin_token(BinOpToken::Gt))};
+    input_.set_expr_allowed(true);
+    advance();
+    BoxExpr expr = QUARN_TRY(parse_unary_expr());
+    ast::TsConstAssertion ca;
+    ca.span = span_from(start);
+    ca.expr = std::move(expr);
+    return box_expr(ast::Expr(std::move(ca)));
+  }
   TsGrammar g(*this);
   ast::Box<ast::TsType> type;
   {
@@ -2464,7 +2476,7 @@ PResult<std::optional<BoxExpr>> Parser::ts_parse_type_args_suffix(BytePos start,
     if (targs && is(TokenType::BackQuote))
       return R(QUARN_TRY(parse_tagged_tpl(std::move(callee), std::move(targs))));
     if (targs) {
-      auto args = QUARN_TRY(parse_args(false));
+      auto args = QUARN_TRY(parse_args());
       // An optional chain (looking through non-null assertions) stays one.
       const ast::Expr* base = &*callee;
       while (base->is_ts_non_null()) base = &*base->as_ts_non_null().expr;

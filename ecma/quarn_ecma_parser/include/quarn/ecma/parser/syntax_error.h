@@ -22,7 +22,7 @@ enum class SyntaxErrorKind : uint8_t {
 #include "quarn/ecma/parser/syntax_errors.def"
 #undef X
 };
-inline constexpr int kSyntaxErrorKindCount = 198;
+inline constexpr int kSyntaxErrorKindCount = 199;
 
 // The kind's name, as in its debug form.
 std::string_view syntax_error_kind_name(SyntaxErrorKind k);
