@@ -158,6 +158,7 @@ class Emitter {
   // Whether a comment still to be flushed below `pos` breaks the line.
   bool line_break_comment_below(BytePos pos) const;
   bool has_comment_before_close(Span span) const;
+  // Whether a comment kept after the token that ends at `pos` breaks the line.
   bool has_line_break_trailing(BytePos pos) const;
   // Whether a comment still to be flushed is keyed below `pos`.
   bool comment_below(BytePos pos) const;
