@@ -12,6 +12,7 @@
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/codegen/codegen.h"
 #include "quarn/ecma/parser/parser.h"
+#include "quarn/ecma/transforms/base/fixer.h"
 #include "quarn/robustness/drive.h"
 
 namespace quarn::robustness {
@@ -137,7 +138,70 @@ void check(std::string_view bytes, Dialect dialect, Outcome& out) {
   }
 }
 
+// The program printed without comments.
+std::string bare_print(SourceMap& cm, const ast::Program& program) {
+  codegen::CodegenConfig cfg;
+  cfg.minify = true;
+  std::string text;
+  if (!codegen::print_program(cfg, &cm, nullptr, program, text).is_ok()) return "print failed";
+  return text;
+}
+
+void check_fixed(std::string_view bytes, Dialect dialect, Outcome& out) {
+  SourceMap cm;
+  ast::Arena arena;
+  ast::ArenaScope scope(arena);
+  Parsed first;
+  parse(cm, std::string(bytes), dialect, As::Program, first);
+  out.parsed = first.program.has_value();
+  if (!first.clean) return;
+  const As as = first.program->is_module() ? As::Module : As::Script;
+  for (bool minify : {false, true}) {
+    const char* form = minify ? "minified" : "readable";
+    Parsed source;
+    parse(cm, std::string(bytes), dialect, as, source);
+    if (!source.clean) return;
+    transforms::fix_program(*source.program, &source.comments, false, false);
+    codegen::CodegenConfig cfg;
+    cfg.minify = minify;
+    std::string text;
+    if (!codegen::print_program(cfg, &cm, &source.comments, *source.program, text).is_ok()) {
+      out.broken = std::string(form) + " print of the fixed tree failed";
+      return;
+    }
+    Parsed second;
+    parse(cm, text, dialect, as, second);
+    if (!second.clean) {
+      out.broken = std::string("the ") + form +
+                   " print of the fixed tree with comments does not parse again:\n" + text;
+      return;
+    }
+    transforms::fix_program(*second.program, nullptr, false, false);
+    std::string want = bare_print(cm, *source.program), got = bare_print(cm, *second.program);
+    if (want != got) {
+      out.broken = std::string("the ") + form +
+                   " print of the fixed tree with comments reads as another program:\n" + text +
+                   "\n  without comments:\n" + want + "\n  read back:\n" + got;
+      return;
+    }
+  }
+}
+
 }  // namespace
+
+Outcome fixed_comments_trip(std::string_view bytes, Dialect dialect) {
+  Outcome out;
+  if (!is_valid_utf8(bytes)) {
+    out.refused = true;
+    return out;
+  }
+  try {
+    check_fixed(bytes, dialect, out);
+  } catch (const InternalError& e) {
+    out.broken = std::string("internal error: ") + e.what();
+  }
+  return out;
+}
 
 Outcome comments_trip(std::string_view bytes, Dialect dialect) {
   Outcome out;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -44,7 +45,90 @@ TEST(Comments, KeptOnceInOrder) {
     for (Dialect d : kDialects) {
       SCOPED_TRACE(std::string(c.name) + " as " + dialect_name(d));
       EXPECT_EQ(comments_trip(c.text, d).broken, "");
+      EXPECT_EQ(fixed_comments_trip(c.text, d).broken, "");
     }
+  }
+}
+
+// After the fixer takes parentheses out, a comment they held must not end a
+// statement early: every form of one that printed as two statements (or not
+// at all), and the forms around it.
+const Case kInParentheses[] = {
+    {"return", "function f(a) { return ( // c\n a ).b; }\n"},
+    {"return of a call", "function f(d) { return ((d.h // c\n ) || g)(d.x); }\n"},
+    {"return of a tagged template", "function f(a) { return ( /* c\n */ a )`x`; }\n"},
+    {"throw", "function f(a) { throw ( // c\n a ).b; }\n"},
+    {"yield", "function* g(a) { yield ( // c\n a ).b; }\n"},
+    {"postfix", "( q // c\n )++;\n( o.p /* c\n */ )--;\n"},
+    {"async arrow", "f = async ( // c\n x ) => x;\ng = async ( x // c\n ) => x;\n"},
+    {"arrow body", "f = () => ( // c\n a );\n"},
+};
+
+TEST(Comments, InsideRemovedParenthesesKeepTheStatement) {
+  for (const Case& c : kInParentheses) {
+    for (Dialect d : kDialects) {
+      SCOPED_TRACE(std::string(c.name) + " as " + dialect_name(d));
+      EXPECT_EQ(fixed_comments_trip(c.text, d).broken, "");
+    }
+  }
+}
+
+// Seeded programs with comments at random places inside parentheses around
+// the operands of return, throw, yield and postfix operators.
+TEST(Comments, RandomCommentsInsideParentheses) {
+  uint32_t state = 0x2545F491u;
+  auto next = [&](uint32_t n) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state % n;
+  };
+  const char* comments[] = {"", "", "// c\n", "/* c\n */", "/* c */", "// a\n/* b */"};
+  auto c = [&] { return std::string(comments[next(6)]); };
+  std::function<std::string(int)> operand = [&](int depth) -> std::string {
+    auto paren = [&](const std::string& e) { return "(" + c() + " " + e + " " + c() + ")"; };
+    const char* leaves[] = {"a", "a.b", "1", "'s'", "a[0]"};
+    std::string leaf = leaves[next(5)];
+    if (depth == 0) return next(2) ? leaf : paren(leaf);
+    switch (next(7)) {
+      case 0:
+        return paren(operand(depth - 1) + " + " + operand(depth - 1));
+      case 1:
+        return paren(operand(depth - 1)) + ".m()";
+      case 2:
+        return paren(operand(depth - 1) + " || " + operand(depth - 1)) + "(1)";
+      case 3:
+        return paren(operand(depth - 1) + " ? 1 : " + operand(depth - 1));
+      case 4:
+        return paren("(" + c() + " x " + c() + ") => x");
+      case 5:
+        return paren(operand(depth - 1)) + "`t`";
+      default:
+        return paren(leaf);
+    }
+  };
+  for (int i = 0; i < 400; ++i) {
+    std::string e = operand(2);
+    std::string text;
+    switch (next(5)) {
+      case 0:
+        text = "function f() { return " + e + "; }\n";
+        break;
+      case 1:
+        text = "function f() { throw " + e + "; }\n";
+        break;
+      case 2:
+        text = "function* g() { yield " + e + "; }\n";
+        break;
+      case 3:
+        text = "(" + c() + " a.b " + c() + ")++;\n";
+        break;
+      default:
+        text = "f = async (" + c() + " x " + c() + ") => " + e + ";\n";
+    }
+    SCOPED_TRACE(text);
+    EXPECT_EQ(fixed_comments_trip(text, Dialect::Es).broken, "");
+    EXPECT_EQ(fixed_comments_trip(text, Dialect::Ts).broken, "");
   }
 }
 

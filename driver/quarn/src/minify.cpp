@@ -139,7 +139,11 @@ Result<TransformOutput, Error> minify_js(const std::shared_ptr<SourceMap>& cm,
     });
   });
 
-  filter_output_comments(comments, options.format.comments);
+  // Unset keeps what "some" keeps; only a compilation keeps every comment then.
+  options::CommentsOption kept = options.format.comments;
+  if (kept.kind == options::CommentsOption::Kind::Unset)
+    kept.kind = options::CommentsOption::Kind::Some;
+  filter_output_comments(comments, kept);
 
   PrintRequest req;
   req.source_file_name = fm->name()->to_string();

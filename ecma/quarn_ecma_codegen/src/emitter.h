@@ -158,7 +158,13 @@ class Emitter {
   // Whether a comment still to be flushed below `pos` breaks the line.
   bool line_break_comment_below(BytePos pos) const;
   bool has_comment_before_close(Span span) const;
-  bool expr_has_leading_comment(const Expr& e) const;
+  // Whether a comment kept after the token that ends at `pos` breaks the line.
+  bool has_line_break_trailing(BytePos pos) const;
+  // Whether a comment still to be flushed is keyed below `pos`.
+  bool comment_below(BytePos pos) const;
+  // Whether a comment printed before the first token of `e` breaks the line,
+  // which after `return`, `throw` or `yield` would end the statement there.
+  bool line_break_before_first_token(const Expr& e) const;
 
   // ---- lists
   bool trailing_comma_from_source(Span parent) const;

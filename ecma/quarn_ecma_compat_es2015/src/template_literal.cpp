@@ -25,6 +25,24 @@ Atom text_of(const ast::TplElement& q) {
   return q.cooked ? *q.cooked : q.raw;
 }
 
+// The raw value of a template element: its source text with CR LF and CR
+// read as LF, as the template's own `raw` strings hold it.
+Atom raw_value(const ast::TplElement& q) {
+  std::string_view s = q.raw.str();
+  if (s.find('\r') == std::string_view::npos) return q.raw;
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '\r') {
+      out += s[i];
+      continue;
+    }
+    out += '\n';
+    if (i + 1 < s.size() && s[i + 1] == '\n') ++i;
+  }
+  return Atom(out);
+}
+
 bool is_str(const ast::Expr& e) {
   return e.is_lit() && e.as_lit().is_str();
 }
@@ -123,7 +141,7 @@ ast::Expr TemplateLiteralPass::lower_tagged(ast::TaggedTpl& t) {
   if (needs_raw) {
     ast::VecBuilder<ast::Option<ast::ExprOrSpread>> raw;
     for (const ast::TplElement& q : tpl.quasis)
-      raw.push_back(b::expr_or_spread(boxed(b::expr_lit(b::lit_str(q.raw)))));
+      raw.push_back(b::expr_or_spread(boxed(b::expr_lit(b::lit_str(raw_value(q))))));
     helper_args.push_back(b::expr_or_spread(boxed(b::expr_array({.elems = raw.finish()}))));
   }
   ast::Expr helper_call = call(ast::Expr(helper), helper_args.finish());

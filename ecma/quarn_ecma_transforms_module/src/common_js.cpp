@@ -7,7 +7,6 @@
 
 namespace quarn::transforms::module {
 
-
 Vec<ast::Stmt> take_directives(Vec<ast::ModuleItem>& items) {
   Vec<ast::Stmt> out;
   for (ast::ModuleItem& item : items) {
@@ -70,6 +69,13 @@ class CjsExprs final : public ast::VisitMut {
       if (imp == nullptr || imp->phase != ast::ImportPhase::Evaluation || call_expr->args.empty())
         return;
       ast::ExprOrSpread& first = call_expr->args[0];
+      // The arguments after the first (the import's options) are passed on
+      // too, so that they are evaluated.
+      auto rest = [&](Vec<Box<Expr>> args) {
+        for (std::size_t i = 1; i < call_expr->args.size(); ++i)
+          args.push_back(ast::take(call_expr->args[i].expr));
+        return args;
+      };
       bool literal =
           !first.spread && first.expr->get_lit() != nullptr && first.expr->get_lit()->is_str();
       // Printed from its value, like every source the pass writes.
@@ -88,7 +94,7 @@ class CjsExprs final : public ast::VisitMut {
       std::string text;
       if (literal) {
         f.with("$r", wrap(call(ident_expr(global_ident("require", unresolved)),
-                               args_of(ast::take(first.expr)))));
+                               rest(args_of(ast::take(first.expr))))));
         text = ctx_.config.arrows ? "Promise.resolve().then(() => $r)"
                                   : "Promise.resolve().then(function () { return $r; })";
       } else {
@@ -98,6 +104,12 @@ class CjsExprs final : public ast::VisitMut {
                                   : "Promise.resolve($a).then(function (p) { return $r; })";
       }
       Box<Expr> out = tmpl_expr(text, std::move(f), unresolved);
+      if (!literal) {
+        // `Promise.resolve($a, ...)`: the object of the `.then` member.
+        ast::CallExpr& resolve = out->as_call().callee.as_expr()->as_member().obj->as_call();
+        for (Box<Expr>& a : rest(Vec<Box<Expr>>()))
+          resolve.args.push_back(ast::ExprOrSpread(ast::None, std::move(a)));
+      }
       if (ast::CallExpr* oc = out->get_call()) oc->span = span;
       n = std::move(*out);
       return;
@@ -179,9 +191,8 @@ void common_js_module(ast::Module& module, const PassContext& ctx) {
   add_interop_helpers(col, interop, dynamic);
 
   ast::Ident exports = global_ident("exports", unresolved);
-  if ((col.had_module_decl || had_import_equals) && interop != ImportInterop::None &&
-      !col.export_assign)
-    out.push_back(es_module_flag(exports, unresolved));
+  bool marker = (col.had_module_decl || had_import_equals) && interop != ImportInterop::None &&
+                !col.export_assign;
 
   bool annotate = c.export_annotation();
   Box<Expr> star_chain;
@@ -224,6 +235,9 @@ void common_js_module(ast::Module& module, const PassContext& ctx) {
     }
   }
 
+  // After the sources: their re-exports are exports too.
+  if (marker && !exports_es_module_name(col.exports))
+    out.push_back(es_module_flag(exports, unresolved));
   if (!col.exports.empty() && !col.export_assign) {
     sort_exports(col.exports);
     if (annotate && col.exports.size() > 1) {

@@ -6,7 +6,6 @@
 
 namespace quarn::transforms::module {
 
-
 namespace {
 
 Box<Expr> helper_call(helpers::HelperId id, Vec<Box<Expr>> args, Span span) {
@@ -56,8 +55,7 @@ Factory build_factory(ast::Module& module, const PassContext& ctx, bool amd) {
   bool dynamic = amd && !c.ignore_dynamic && has_dynamic_import(col.body);
   add_interop_helpers(col, interop, dynamic);
   f.export_assign = col.export_assign.has_value();
-  if (col.had_module_decl && interop != ImportInterop::None && !col.export_assign)
-    body.push_back(es_module_flag(exports(), unresolved));
+  bool marker = col.had_module_decl && interop != ImportInterop::None && !col.export_assign;
 
   ImportBindingMap map;
   Vec<ast::Stmt> imports;
@@ -113,6 +111,9 @@ Factory build_factory(ast::Module& module, const PassContext& ctx, bool amd) {
     }
   }
 
+  // After the sources: their re-exports are exports too.
+  if (marker && !exports_es_module_name(col.exports))
+    body.push_back(es_module_flag(exports(), unresolved));
   if (!col.exports.empty() && !col.export_assign) {
     sort_exports(col.exports);
     emit_export_getters(body, exports(), col.exports, unresolved);

@@ -545,6 +545,12 @@ void rewrite_import_refs(Vec<ast::Stmt>& body, ImportBindingMap map, LazySet laz
 
 // ---- exports ------------------------------------------------------------------------
 
+bool exports_es_module_name(const std::vector<ExportBinding>& exports) {
+  for (const ExportBinding& e : exports)
+    if (e.name == "__esModule") return true;
+  return false;
+}
+
 ast::Stmt es_module_flag(ast::Ident exports, Mark unresolved) {
   Vec<ast::Stmt> s = tmpl_stmts("Object.defineProperty($e, \"__esModule\", { value: true });",
                                 Fill().with("$e", ident_expr(std::move(exports))), unresolved);

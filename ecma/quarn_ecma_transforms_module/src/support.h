@@ -13,9 +13,9 @@
 
 #include "quarn/common/comments.h"
 #include "quarn/common/syntax_context.h"
-#include "quarn/ecma/transforms/module/config.h"
 #include "quarn/ecma/ast/ast.h"
 #include "quarn/ecma/ast/builder.h"
+#include "quarn/ecma/transforms/module/config.h"
 #include "quarn/ecma/transforms/module/path.h"
 #include "quarn/ecma/visit/visit.h"
 
@@ -164,6 +164,9 @@ void rewrite_import_refs(Vec<ast::Stmt>& body, ImportBindingMap map, LazySet laz
 
 // `__esModule` on `exports`.
 ast::Stmt es_module_flag(ast::Ident exports, Mark unresolved);
+// Whether the module exports a binding named `__esModule`: its getter then
+// takes the marker's place, which could not be defined again.
+bool exports_es_module_name(const std::vector<ExportBinding>& exports);
 // The getters of the export list (sorted by name) on `exports`.
 void emit_export_getters(Vec<ast::Stmt>& out, ast::Ident exports, std::vector<ExportBinding>& list,
                          Mark unresolved);

@@ -502,6 +502,28 @@ import.meta.other;
 )",
                  .minified =
                      R"("use strict";const _interop_require_wildcard=require("@quarn/helpers/_/_interop_require_wildcard");/*#__PURE__*/Promise.resolve().then(()=>_interop_require_wildcard._(require("a")));/*#__PURE__*/Promise.resolve(p).then(p=>_interop_require_wildcard._(require(p)));require("url").pathToFileURL(__filename).toString();import.meta.other;)"},
+                // The options argument is passed on, so it is evaluated.
+                {.input = "import('a', g()); import(p, h());",
+                 .readable = R"("use strict";
+const _interop_require_wildcard = require("@quarn/helpers/_/_interop_require_wildcard");
+/*#__PURE__*/ Promise.resolve().then(()=>_interop_require_wildcard._(require("a", g())));
+/*#__PURE__*/ Promise.resolve(p, h()).then((p)=>_interop_require_wildcard._(require(p)));
+)",
+                 .minified =
+                     R"("use strict";const _interop_require_wildcard=require("@quarn/helpers/_/_interop_require_wildcard");/*#__PURE__*/Promise.resolve().then(()=>_interop_require_wildcard._(require("a",g())));/*#__PURE__*/Promise.resolve(p,h()).then(p=>_interop_require_wildcard._(require(p)));)"},
+                // A binding exported as __esModule takes the marker's place.
+                {.input = "export const __esModule = 1;",
+                 .readable = R"("use strict";
+Object.defineProperty(exports, "__esModule", {
+    enumerable: true,
+    get: function() {
+        return __esModule;
+    }
+});
+const __esModule = 1;
+)",
+                 .minified =
+                     R"("use strict";Object.defineProperty(exports,"__esModule",{enumerable:true,get:function(){return __esModule}});const __esModule=1;)"},
                 {.input = "import('a');",
                  .options = {.es2015 = false},
                  .readable = R"("use strict";

@@ -184,6 +184,23 @@ test('an annotation whose call is dropped is not printed before the code after i
     assert.equal(minifySync(opts({ compress: { toplevel: true }, mangle: false }), 'p.js', code).code, expected, code);
 });
 
+test('format.comments: unset or null keeps what "some" keeps, except inside a compilation', async () => {
+  const code = '/*! keep */ /* drop */ // line\nvar a = 1;';
+  for (const format of [undefined, {}, { comments: null }, { comments: 'some' }]) {
+    const o = opts(format === undefined ? {} : { format });
+    assert.equal(minifySync(o, 'a.js', code).code, '/*! keep */var a=1;', o);
+    assert.equal((await minify(o, 'a.js', code)).code, '/*! keep */var a=1;', o);
+  }
+  assert.equal(minifySync(opts({ format: { comments: 'all' } }), 'a.js', code).code, '/*! keep *//* drop */// line\nvar a=1;');
+  assert.equal(minifySync(opts({ format: { comments: false } }), 'a.js', code).code, 'var a=1;');
+  const c = new Compiler({ quarn: opts({ jsc: { minify: { compress: false, mangle: false, format: { comments: null } } }, minify: true, isModule: false }), extensions: {} });
+  try {
+    assert.match(c.transformSync('/src/a.js', code).code, /\/\* drop \*\//);
+  } finally {
+    c.release();
+  }
+});
+
 test('export merging and const to let', () => {
   const rows = [
     // [options, code, output]

@@ -196,6 +196,15 @@ test('lazy, strictMode, allowTopLevelThis and dynamic import in CommonJS', async
   const dyn = run({}, 'export const p = import("lib");');
   assert.equal((await dyn.exports.p).v, 'lib', dyn.out);
   assert.equal(run({ ignoreDynamic: true }, 'export const p = () => import("lib");').out.includes('import("lib")'), true);
+  // Every argument is passed on, so the options are evaluated as natively.
+  const two = run({}, 'let n = 0; const g = () => (n++, {}); const at = () => "lib"; export const p = import("lib", g()); export const q = import(at(), g()); export const count = () => n;');
+  assert.deepEqual([(await two.exports.p).v, (await two.exports.q).v, two.exports.count()], ['lib', 'lib', 2], two.out);
+
+  // An exported binding named __esModule takes the marker's place: the module loads.
+  for (const code of ['export const __esModule = "no"; export const x = 1;', 'const __esModule = 0; export { __esModule }; export const x = 1;']) {
+    const own = run({}, code);
+    assert.deepEqual([own.exports.__esModule, own.exports.x], [code.includes('"no"') ? 'no' : 0, 1], own.out);
+  }
 
   // import.meta.url is the file's URL, as in the ES module.
   const metaCode = 'export const url = import.meta.url;';

@@ -234,62 +234,119 @@ bool Emitter::has_comment_before_close(Span span) const {
   return false;
 }
 
-bool Emitter::expr_has_leading_comment(const Expr& start) const {
+bool Emitter::has_line_break_trailing(BytePos pos) const {
+  if (pos.value == 0 || !trailing_filter_.maybe(pos) || !comments->has_trailing_comments(pos))
+    return false;
+  auto list = comments->get_trailing_comments(pos);
+  if (!list) return false;
+  for (const Comment& c : *list)
+    if (breaks_line(c)) return true;
+  return false;
+}
+
+bool Emitter::comment_below(BytePos pos) const {
+  if (pos.value == 0 || pos.value > kGeneratedPos) return false;
+  for (size_t i = next_key_; i < keys_.size() && keys_[i] < pos.value; ++i) {
+    BytePos at{keys_[i]};
+    if (leading_filter_.maybe(at) && comments->has_leading_comments(at)) return true;
+    if (trailing_filter_.maybe(at) && comments->has_trailing_comments(at)) return true;
+  }
+  return false;
+}
+
+// Printing a node flushes what is keyed up to its start, so the comments
+// printed before the first token of `e` are those keyed at or below the last
+// start on its left edge, and those at the starts on the way.
+bool Emitter::line_break_before_first_token(const Expr& start) const {
   if (!comments) return false;
+  uint32_t last = 0;
+  auto at = [&](BytePos p) {
+    if (p.value != 0 && p.value < kGeneratedPos) last = std::max(last, p.value);
+    return has_line_break_comment(p);
+  };
   const Expr* e = &start;
-  while (true) {
-    if (has_line_break_comment(span_of(*e).lo)) return true;
+  while (e != nullptr) {
+    if (at(span_of(*e).lo)) return true;
+    const Expr* next = nullptr;
     switch (e->kind()) {
       case Expr::Kind::Bin:
-        e = &*e->as_bin().left;
+        next = &*e->as_bin().left;
         break;
       case Expr::Kind::Member:
-        e = &*e->as_member().obj;
+        next = &*e->as_member().obj;
         break;
       case Expr::Kind::Cond:
-        e = &*e->as_cond().test;
+        next = &*e->as_cond().test;
         break;
       case Expr::Kind::Call: {
         const Callee& c = e->as_call().callee;
-        if (c.is_super()) return has_line_break_comment(c.as_super().span.lo);
-        if (c.is_import()) return has_line_break_comment(c.as_import().span.lo);
-        e = &*c.as_expr();
+        if (c.is_super()) {
+          if (at(c.as_super().span.lo)) return true;
+        } else if (c.is_import()) {
+          if (at(c.as_import().span.lo)) return true;
+        } else {
+          next = &*c.as_expr();
+        }
         break;
       }
       case Expr::Kind::Seq:
-        if (e->as_seq().exprs.empty()) return false;
-        e = &*e->as_seq().exprs[0];
+        if (!e->as_seq().exprs.empty()) next = &*e->as_seq().exprs[0];
         break;
       case Expr::Kind::OptChain: {
         const OptChainBase& b = *e->as_opt_chain().base;
-        e = b.is_member() ? &*b.as_member().obj : &*b.as_call().callee;
+        next = b.is_member() ? &*b.as_member().obj : &*b.as_call().callee;
         break;
       }
       case Expr::Kind::SuperProp:
-        return has_line_break_comment(e->as_super_prop().obj.span.lo);
+        if (at(e->as_super_prop().obj.span.lo)) return true;
+        break;
+      case Expr::Kind::Update:
+        if (!e->as_update().prefix) next = &*e->as_update().arg;
+        break;
+      case Expr::Kind::TaggedTpl:
+        next = &*e->as_tagged_tpl().tag;
+        break;
+      case Expr::Kind::TsAs:
+        next = &*e->as_ts_as().expr;
+        break;
+      case Expr::Kind::TsSatisfies:
+        next = &*e->as_ts_satisfies().expr;
+        break;
+      case Expr::Kind::TsNonNull:
+        next = &*e->as_ts_non_null().expr;
+        break;
+      case Expr::Kind::TsConstAssertion:
+        next = &*e->as_ts_const_assertion().expr;
+        break;
+      case Expr::Kind::TsInstantiation:
+        next = &*e->as_ts_instantiation().expr;
+        break;
       case Expr::Kind::Assign: {
         const AssignExpr& a = e->as_assign();
         if (leading_filter_.maybe(a.span.lo) && comments->has_leading_comments(a.span.lo))
           return true;
         if (a.left.is_pat()) {
           const AssignTargetPat& p = a.left.as_pat();
-          if (p.is_array()) return has_line_break_comment(p.as_array().span.lo);
-          if (p.is_object()) return has_line_break_comment(p.as_object().span.lo);
-          return false;
-        }
-        const SimpleAssignTarget& t = a.left.as_simple();
-        if (t.is_ident()) return has_line_break_comment(t.as_ident().id.span.lo);
-        if (t.is_member()) {
-          e = &*t.as_member().obj;
+          if (p.is_array() && at(p.as_array().span.lo)) return true;
+          if (p.is_object() && at(p.as_object().span.lo)) return true;
           break;
         }
-        if (t.is_super_prop()) return has_line_break_comment(t.as_super_prop().span.lo);
-        return false;
+        const SimpleAssignTarget& t = a.left.as_simple();
+        if (t.is_ident()) {
+          if (at(t.as_ident().id.span.lo)) return true;
+        } else if (t.is_member()) {
+          next = &*t.as_member().obj;
+        } else if (t.is_super_prop()) {
+          if (at(t.as_super_prop().span.lo)) return true;
+        }
+        break;
       }
       default:
-        return false;
+        break;
     }
+    e = next;
   }
+  return last != 0 && line_break_comment_below(BytePos{last + 1});
 }
 
 // ---- lists

@@ -150,7 +150,12 @@ void Emitter::emit_update(const UpdateExpr& u) {
     op(o);
     emit_expr(*u.arg);
   } else {
+    // `a // c` and `++` on the next line read as `a; ++...`: such a comment
+    // stays inside parentheses.
+    bool parens = comments && has_line_break_trailing(span_of(*u.arg).hi);
+    if (parens) punct("(");
     emit_expr(*u.arg);
+    if (parens) punct(")");
     op(o);
   }
 }
@@ -560,17 +565,21 @@ void Emitter::emit_arrow(const ArrowExpr& a) {
   bool single = a.params.size() == 1 && a.params[0].is_ident() &&
                 !a.params[0].as_ident().type_ann && !a.params[0].as_ident().id.optional &&
                 !a.type_params && !a.return_type;
-  if (a.is_async) {
-    kw("async");
-    if (!cfg.minify || single) hard_space();
-  }
-  if (a.is_generator) punct("*");
   bool parens = true;
   if (cfg.minify && single) {
     const BindingIdent& b = a.params[0].as_ident();
-    parens = comments && trailing_filter_.maybe(b.id.span.hi) &&
-             comments->has_trailing_comments(b.id.span.hi);
+    // A comment inside them stays there: before the name it could put a
+    // line break after `async`, after it one before `=>`.
+    parens =
+        comments &&
+        ((trailing_filter_.maybe(b.id.span.hi) && comments->has_trailing_comments(b.id.span.hi)) ||
+         comment_below(b.id.span.lo + 1));
   }
+  if (a.is_async) {
+    kw("async");
+    if (!cfg.minify || !parens) hard_space();
+  }
+  if (a.is_generator) punct("*");
   if (a.type_params) emit_ts_type_param_decl(**a.type_params, true);
   if (parens) punct("(");
   emit_list(
@@ -619,7 +628,7 @@ void Emitter::emit_yield(const YieldExpr& y) {
   if (y.delegate) op("*");
   if (!y.arg) return;
   const Expr& arg = **y.arg;
-  if (expr_has_leading_comment(arg) || line_break_comment_below(span_of(arg).lo)) {
+  if (line_break_before_first_token(arg)) {
     punct("(");
     emit_expr(arg);
     punct(")");

@@ -47,7 +47,7 @@ void Emitter::emit_stmt_list(Span parent, const Vec<Stmt>& stmts, uint32_t forma
 }
 
 void Emitter::emit_return_arg(const Expr& arg) {
-  if (expr_has_leading_comment(arg) || line_break_comment_below(span_of(arg).lo)) {
+  if (line_break_before_first_token(arg)) {
     punct("(");
     emit_expr(arg);
     punct(")");

@@ -52,7 +52,9 @@ const programs = {
     log(tag\`a\${1}\\n\${2}c\`);
     const seen = []; function same(s) { seen.push(s); }
     for (let i = 0; i < 2; i++) same\`x\`; log(seen[0] === seen[1], Object.isFrozen(seen[0]));
-    function bad(s) { return s[0] === undefined && s.raw[0] === '\\\\unicode'; } log(bad\`\\unicode\`);`,
+    function bad(s) { return s[0] === undefined && s.raw[0] === '\\\\unicode'; } log(bad\`\\unicode\`);
+    // The raw strings read CR LF and CR as LF, after a line continuation too.
+    function raw(s) { return JSON.stringify([s.raw, s]); } log(raw\`a\\\r\nb\`, raw\`c\\\rd\${0}e\r\nf\rg\`);`,
   // In a function: a global var named __proto__ would be the global's accessor.
   'shorthand properties and methods': `(function () {
     const a = 1, __proto__ = 5;

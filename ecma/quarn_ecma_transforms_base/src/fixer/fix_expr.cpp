@@ -775,7 +775,11 @@ void Fixer::fix_member_expr(MemberExpr& m) {
 void Fixer::fix_args(Vec<ExprOrSpread>& args) {
   for (ExprOrSpread& a : args) {
     fix_expr(*a.expr);
-    if (!a.spread && a.expr->is_yield()) wrap_in_parens(*a.expr);
+    // V8 refuses `g([0], [y] = [1])`, a destructuring assignment after an
+    // array literal or a compound assignment in the same argument list.
+    if ((!a.spread && a.expr->is_yield()) ||
+        (a.expr->is_assign() && a.expr->as_assign().left.is_pat()))
+      wrap_in_parens(*a.expr);
   }
 }
 

@@ -369,6 +369,14 @@ TEST(FixerTable, AssignmentsAndPatterns) {
        .readable = "({ a = (1, 2) } = b);\n",
        .minified = "({a=(1,2)}=b);"},
       {.input = "[a = (1, 2)] = b;", .readable = "[a = (1, 2)] = b;\n", .minified = "[a=(1,2)]=b;"},
+      // An argument that assigns to a pattern keeps its parentheses, which
+      // V8 asks for after an array literal or a compound assignment.
+      {.input = "g([0], ([y] = [1]));",
+       .readable = "g([\n    0\n], ([y] = [\n    1\n]));\n",
+       .minified = "g([0],([y]=[1]));"},
+      {.input = "new g(a += 1, ({y} = z), ...([w] = v)); g?.(x, ([y] = z));",
+       .readable = "new g(a += 1, ({ y } = z), ...([w] = v));\ng?.(x, ([y] = z));\n",
+       .minified = "new g(a+=1,({y}=z),...([w]=v));g?.(x,([y]=z));"},
   };
   run_pass_table(script(), rows, remover);
 }

@@ -38,13 +38,13 @@ std::string put(const std::string& tpl, const std::string& atom) {
 TEST(FixerValues, EvaluatedPrintsAgreeWithTheirSource) {
   if (!node_available()) QUARN_SKIP_WITHOUT_INPUT() << "Node.js or the npm packages are missing";
   const std::vector<std::string> atoms = {
-      "2 - 3",    "2 ** 3", "-2",       "2 * 3",    "1 ? 2 : 3", "0 ? 2 : 3", "4, 5",
-      "typeof 1", "void 0", "2 > 1",    "'k' in o", "1 ?? 2",    "null ?? 2", "0 || 4",
-      "3 && 0",   "6 & 3",  "6 | 1",    "5 ^ 1",    "1 << 3",    "-8 >> 1",   "-8 >>> 28",
-      "7 % 4",    "8 / 2",  "2 == '2'", "2 === 2",  "o.k",       "o.f()",     "v = 9",
-      "v += 2",   "++v",    "v++",      "!0",       "~5",        "+'3'",      "() => 7",
-      "[3, 4]",   "o.f",    "-(-2)",    "f(2)",     "`t${1}`",   "1 - 2 - 3", "(0, o.f)()",
-      "0, o.f"};
+      "2 - 3",    "2 ** 3",   "-2",       "2 * 3",    "1 ? 2 : 3", "0 ? 2 : 3", "4, 5",
+      "typeof 1", "void 0",   "2 > 1",    "'k' in o", "1 ?? 2",    "null ?? 2", "0 || 4",
+      "3 && 0",   "6 & 3",    "6 | 1",    "5 ^ 1",    "1 << 3",    "-8 >> 1",   "-8 >>> 28",
+      "7 % 4",    "8 / 2",    "2 == '2'", "2 === 2",  "o.k",       "o.f()",     "v = 9",
+      "v += 2",   "++v",      "v++",      "!0",       "~5",        "+'3'",      "() => 7",
+      "[3, 4]",   "o.f",      "-(-2)",    "f(2)",     "`t${1}`",   "1 - 2 - 3", "(0, o.f)()",
+      "0, o.f",   "[v] = [9]"};
   const std::vector<std::string> templates = {"$ - 10",
                                               "10 - $",
                                               "$ * 2",
@@ -80,7 +80,8 @@ TEST(FixerValues, EvaluatedPrintsAgreeWithTheirSource) {
                                               "$ - (1 - 2)",
                                               "(1 - 2) - $",
                                               "$ ** (1 + 1)",
-                                              "- -$"};
+                                              "- -$",
+                                              "f([0], $)"};
   std::vector<NodeCase> cases;
   size_t skipped = 0;
   // A function's text is its value there, and printing changes its spacing.

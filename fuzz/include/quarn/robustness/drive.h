@@ -54,6 +54,12 @@ Outcome round_trip(std::string_view bytes, Dialect dialect, bool readable = true
 // its comments must give the same text.
 Outcome comments_trip(std::string_view bytes, Dialect dialect);
 
+// The same after the parenthesis fixer has taken out what parentheses it can
+// (their comments move to what they held): the print with comments must
+// parse and read back as the program printed without them, so that no
+// comment ends a statement early (after `return`, before a postfix `++`).
+Outcome fixed_comments_trip(std::string_view bytes, Dialect dialect);
+
 // The readers of option texts (the compiler's options, minify and plugin
 // options, `.quarnrc` files) on any text: each gives a record or an error
 // with a message, never a crash or a hang, and the same text gives the same
