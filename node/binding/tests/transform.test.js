@@ -112,6 +112,20 @@ test('the syntax follows the file name', () => {
   }
 });
 
+test('preserveAllComments keeps the comments of a file whose statements all go, as the defaults do', () => {
+  // [file, code, code out]
+  const cases = [
+    ['a.ts', '/*! license */\ntype T = number;\n', '/*! license */ '],
+    ['a.ts', '/*! a */ interface I {}\n// b\ndeclare const x: number;\n', '/*! a */ // b\n'],
+    ['a.js', '// only\n/* c */\n', '// only\n/* c */ '],
+  ];
+  for (const options of [{ jsc: { preserveAllComments: true } }, {}]) {
+    const c = make(options);
+    for (const [file, code, expected] of cases) assert.equal(c.transformSync(file, code).code, expected, `${JSON.stringify(options)} ${code}`);
+    c.release();
+  }
+});
+
 test('calls on one compiler each take their own file name, whatever the calls before took', () => {
   const c = make({ jsc: { parser: { syntax: 'typescript', tsx: true } }, sourceMaps: true });
   const long = `/src/${'d'.repeat(300)}/component.tsx`;
