@@ -104,6 +104,21 @@ const std::optional<std::string>& start_dir() {
 // mistake, not a configuration.
 constexpr size_t kMaxConfigSize = 16u << 20;
 
+// A plugin named by a relative path in a configuration file is the file
+// next to that configuration, as Node.js resolves a module from the file that
+// imports it; the absolute name also keys it apart from a namesake elsewhere.
+void plugins_relative_to(Config& config, const std::string& config_path) {
+  if (!config.jsc.experimental.plugins) return;
+  for (options::PluginConfig& p : *config.jsc.experimental.plugins) {
+    std::string_view name = p.name;
+    bool relative =
+        name == "." || name == ".." || name.starts_with("./") || name.starts_with("../");
+    if (!relative) continue;
+    std::optional<std::string> dir = parent_dir(config_path);
+    p.name = join_path(dir ? *dir : std::string_view(), name);
+  }
+}
+
 Result<std::optional<Config>, Error> load_config_file(const std::string& config_path,
                                                       const FileName& file_name) {
   TraceSpan span(TraceLevel::Info, "quarn", "load_quarnrc");
@@ -114,11 +129,16 @@ Result<std::optional<Config>, Error> load_config_file(const std::string& config_
     return Err{Error("failed to read config (.quarnrc) file",
                      Error("stream did not contain valid UTF-8"))};
   Rc rc = QUARN_TRY(parse_quarnrc(*text));
-  if (!file_name.is_real()) return select_for_file(rc, std::nullopt);
+  if (!file_name.is_real()) {
+    std::optional<Config> config = QUARN_TRY(select_for_file(rc, std::nullopt));
+    if (config) plugins_relative_to(*config, config_path);
+    return config;
+  }
 
   auto selected = select_for_file(rc, file_name.payload());
   if (!selected) return Err{std::move(selected).error().context("failed to process config file")};
   std::optional<Config> config = std::move(selected).value();
+  if (config) plugins_relative_to(*config, config_path);
   if (config && !config->jsc.base_url.empty()) {
     std::optional<std::string> dir = parent_dir(config_path);
     QUARN_ASSERT_MSG(dir.has_value(), ".quarnrc path should have parent dir");

@@ -292,6 +292,43 @@ test('the process ends as it asks after a plugin ran, in every order', () => {
   }
 });
 
+test('a plugin name with a directory part resolves from its configuration\'s directory', () => {
+  // [where the configuration is (a .quarnrc's directory, or null for the
+  // options given to Compiler, read from the working directory), the name,
+  // where the plugin file lies]
+  const rows = [
+    [null, './sub/p1.wasm', 'sub/p1.wasm'],
+    [null, 'sub/../p2.wasm', 'p2.wasm'],
+    ['rc/a', './p3.wasm', 'rc/a/p3.wasm'],
+    ['rc/b/c', '../p4.wasm', 'rc/b/p4.wasm'],
+    ['rc/d', './lib/p5.wasm', 'rc/d/lib/p5.wasm'],
+  ];
+  const root = fs.mkdtempSync(path.join(scratch, 'names-'));
+  const cwd = process.cwd();
+  try {
+    process.chdir(root);
+    rows.forEach(([rc, name, file], i) => {
+      fs.mkdirSync(path.dirname(path.join(root, file)), { recursive: true });
+      fs.copyFileSync(plugin('rename.wasm'), path.join(root, file));
+      const plugins = [[name, { from: 'foo', to: `b${i}r` }]];
+      let c;
+      let input = 'a.js';
+      if (rc) {
+        fs.mkdirSync(path.join(root, rc), { recursive: true });
+        fs.writeFileSync(path.join(root, rc, '.quarnrc'), JSON.stringify({ jsc: { experimental: { plugins } } }));
+        c = compiler({});
+        input = path.join(root, rc, 'a.js');
+      } else {
+        c = withPlugins(plugins);
+      }
+      assert.equal(c.transformSync(input, 'let foo;').code, `var b${i}r;\n`, name);
+      c.release();
+    });
+  } finally {
+    process.chdir(cwd);
+  }
+});
+
 test('a plugin path that names no module says which, quoting one line of it at most', () => {
   const file = (name, content) => {
     const f = path.join(scratch, name);
