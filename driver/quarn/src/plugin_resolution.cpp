@@ -15,6 +15,12 @@ Status<Error> load_configured_plugins(const options::JscExperimental& experiment
   plugin_runner::init_plugin_cache_once(true, experimental.cache_root);
   loader::ResolutionCache resolver(
       40, loader::node_style_resolver({loader::ResolveTarget::Node, {}, true, false}));
+  // Loaded before the cache is locked: a host worker waits for the
+  // JavaScript thread to load it, and that thread may need the cache.
+  if (!experimental.plugins->empty()) {
+    std::string error;
+    if (plugin_runner::engine::engine_or_load(error) == nullptr) return Err{Error(error)};
+  }
   std::lock_guard lock(plugin_runner::plugin_cache_mutex());
   plugin_runner::PluginCache* cache = plugin_runner::plugin_cache();
   if (cache == nullptr) return Err{Error("Cache should be available")};

@@ -234,7 +234,7 @@ test('the host functions answer a plugin as the compilation holds it', () => {
   assert.deepEqual(got, want);
 });
 
-test('plugins named in a configuration file load the engine on the JavaScript thread', () => {
+test('plugins named only in a configuration file load the engine, from transform first too', () => {
   // A fresh process: the engine is not loaded yet.
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quarn-rc-'));
   fs.writeFileSync(path.join(dir, '.quarnrc'), JSON.stringify({
@@ -246,14 +246,16 @@ test('plugins named in a configuration file load the engine on the JavaScript th
     const file = ${JSON.stringify(path.join(dir, 'a.js'))};
     (async () => {
       const out = [];
-      await c.transform(file, 'let foo;').then((o) => out.push(o.code), (e) => out.push(e.message));
+      // Several workers meet the plugin at once.
+      for (const r of await Promise.allSettled([1, 2, 3].map(() => c.transform(file, 'let foo;'))))
+        out.push(r.status === 'fulfilled' ? r.value.code : r.reason.message);
       out.push(c.transformSync(file, 'let foo;').code);
       out.push((await c.transform(file, 'let foo;')).code);
       console.log(JSON.stringify(out));
     })();`;
   const out = JSON.parse(require('node:child_process').execFileSync(process.execPath, ['-e', script], { cwd: dir, encoding: 'utf8' }));
-  assert.match(out[0], /the WebAssembly plugin engine is not loaded/);
-  assert.deepEqual(out.slice(1), ['var bar;\n', 'var bar;\n']);
+  // The first call's worker has the JavaScript thread load the engine.
+  assert.deepEqual(out, Array(5).fill('var bar;\n'));
 });
 
 test('the process ends as it asks after a plugin ran, in every order', () => {
