@@ -331,6 +331,42 @@ test('a plugin name with a directory part resolves from its configuration\'s dir
   }
 });
 
+test('compiled modules are kept under cacheRoot for the next process, which reads them back', () => {
+  const root = fs.mkdtempSync(path.join(scratch, 'cache-'));
+  const run = (cacheRoot, runs) => {
+    const script = `
+      const { Compiler } = require(${JSON.stringify(path.resolve(process.env.QUARN_ADDON))});
+      const c = new Compiler({ quarn: JSON.stringify({ jsc: { experimental: { cacheRoot: ${JSON.stringify(cacheRoot)},
+        plugins: [[${JSON.stringify(plugin('rename.wasm'))}, { from: 'foo', to: 'bar' }]] } } }), extensions: {} });
+      let out;
+      for (let i = 0; i < ${runs}; i++) out = c.transformSync('a.js', 'let foo = ' + i + ';').code;
+      console.log(out);`;
+    return require('node:child_process').execFileSync(process.execPath, ['-e', script], { cwd: scratch, encoding: 'utf8' }).trim();
+  };
+  const dir = path.join(root, 'plugins', `v7_linux_${process.arch === 'x64' ? 'x86_64' : 'aarch64'}_0.112.2`);
+  const entries = () => (fs.existsSync(dir) ? fs.readdirSync(dir) : []);
+  // Written once the engine gives the module's form: its hot code is
+  // optimised after a few hundred runs.
+  assert.equal(run(root, 400), 'var bar = 399;');
+  const [name] = entries();
+  assert.match(name, /^[0-9a-f]{64}$/);
+  const file = path.join(dir, name);
+  const written = fs.readFileSync(file);
+  // Read back, not written again.
+  assert.equal(run(root, 1), 'var bar = 0;');
+  assert.deepEqual(fs.readFileSync(file), written);
+  // A damaged or foreign entry is removed and the module compiled again.
+  for (const damage of [(b) => { b[b.length >> 1] ^= 1; return b; }, (b) => b.subarray(0, 20), () => Buffer.from('garbage')]) {
+    fs.writeFileSync(file, damage(Buffer.from(written)));
+    assert.equal(run(root, 1), 'var bar = 0;');
+    assert.deepEqual(entries(), []);
+  }
+  // A root that is a file: no disk cache, no error.
+  const plain = path.join(root, 'plain');
+  fs.writeFileSync(plain, '');
+  assert.equal(run(plain, 1), 'var bar = 0;');
+});
+
 test('a plugin path that names no module says which, quoting one line of it at most', () => {
   const file = (name, content) => {
     const f = path.join(scratch, name);
