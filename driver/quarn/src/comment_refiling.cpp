@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/visit/visit.h"
 
 namespace quarn::driver {
@@ -30,10 +31,10 @@ class SpanCollector final : public ast::Visit {
 void CommentRefiling::run(ast::Program& program) {
   SpanCollector collector(known_spans_);
   collector.visit_program(program);
-  sync_comments_with_positions();
+  sync_comments_with_positions(ast::span_of(program).lo);
 }
 
-void CommentRefiling::sync_comments_with_positions() {
+void CommentRefiling::sync_comments_with_positions(BytePos program_start) {
   if (!comments_) return;
   std::stable_sort(known_spans_.begin(), known_spans_.end(),
                    [](const Span& a, const Span& b) { return a.lo < b.lo; });
@@ -70,7 +71,12 @@ void CommentRefiling::sync_comments_with_positions() {
   for (size_t i = next; i < entries.size(); ++i)
     rest.insert(rest.end(), std::make_move_iterator(entries[i].second.begin()),
                 std::make_move_iterator(entries[i].second.end()));
-  comments_->add_trailing_comments(last_hi, std::move(rest));
+  // A program whose statements all went (types only, comments only) keeps
+  // its comments at its own start, where the printer reads them.
+  if (known_spans_.empty())
+    comments_->add_leading_comments(program_start, std::move(rest));
+  else
+    comments_->add_trailing_comments(last_hi, std::move(rest));
 }
 
 }  // namespace quarn::driver

@@ -164,6 +164,8 @@ Status<Error> build_compile_input_into(CompileInput& in, CompileRequest req) {
                                                 comments ? &*comments : nullptr, &*program_facts)));
   }
   s.may_hold_using = !program_facts || program_facts->has_using_decl;
+  s.may_hold_decorators =
+      !program_facts || ecma::census_has(program_facts->census, ecma::SyntaxFeature::Decorator);
   s.jsx_starts.reset();
   if (program_facts) s.jsx_starts = program_facts->jsx_starts;
   s.printed_after_chain = req.printed_after_chain;

@@ -47,15 +47,14 @@ Status<Error> prepare(CompileInput& in, const std::shared_ptr<SourceMap>& cm,
                       const SourceFilePtr& fm, std::optional<ast::Program> program,
                       Handler& handler, const options::Options& opts,
                       SingleThreadedComments& comments, const BeforePassFactory& before_pass,
-                      QuarnrcCache& quarnrc, std::optional<ecma::ParseFacts> program_facts,
-                      bool printed_after_chain) {
+                      std::optional<ecma::ParseFacts> program_facts, bool printed_after_chain) {
   TraceSpan span(TraceLevel::Info, "quarn", "parse_js_as_input");
   Timer timer = start_timer(TraceSpan(TraceLevel::Info, "quarn", "Compiler.parse"));
   const FileName& name = *fm->name();
   if (name.is_real() && !applies_to(opts.config, name.payload())) return Err{Error(kIgnored)};
   std::unique_ptr<options::Config> file_config;
   const Syntax* builtin_parser = nullptr;
-  if (!QUARN_TRY(read_config_or_builtin(opts, name, &quarnrc, file_config, builtin_parser)))
+  if (!QUARN_TRY(read_config_or_builtin(opts, name, file_config, builtin_parser)))
     return Err{Error(kIgnored)};
   return build_compile_input_into(in, {.opts = opts,
                                        .cm = cm,
@@ -113,8 +112,8 @@ Result<TransformOutput, Error> Compiler::process_js_with_custom_pass(
   bool printed_after_chain = !after.lock_corejs_version && !after.loadable_components;
   // Built in place: the input is large and moves member by member.
   CompileInput in;
-  QUARN_TRY(prepare(in, cm, fm, std::move(program), handler, opts, comments, before_pass,
-                    quarnrc_cache(), facts, printed_after_chain));
+  QUARN_TRY(prepare(in, cm, fm, std::move(program), handler, opts, comments, before_pass, facts,
+                    printed_after_chain));
 
   bool maps = QUARN_TRY(is_enabled(in.source_maps));
   std::optional<SourceMapDoc> input_map;

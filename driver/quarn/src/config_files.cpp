@@ -5,10 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <mutex>
 #include <vector>
 
-#include "absl/strings/string_view.h"
 #include "fs_util.h"
 #include "quarn/cached/regex.h"
 #include "quarn/common/internal_error.h"
@@ -106,6 +104,21 @@ const std::optional<std::string>& start_dir() {
 // mistake, not a configuration.
 constexpr size_t kMaxConfigSize = 16u << 20;
 
+// A plugin named by a relative path in a configuration file is the file
+// next to that configuration, as Node.js resolves a module from the file that
+// imports it; the absolute name also keys it apart from a namesake elsewhere.
+void plugins_relative_to(Config& config, const std::string& config_path) {
+  if (!config.jsc.experimental.plugins) return;
+  for (options::PluginConfig& p : *config.jsc.experimental.plugins) {
+    std::string_view name = p.name;
+    bool relative =
+        name == "." || name == ".." || name.starts_with("./") || name.starts_with("../");
+    if (!relative) continue;
+    std::optional<std::string> dir = parent_dir(config_path);
+    p.name = join_path(dir ? *dir : std::string_view(), name);
+  }
+}
+
 Result<std::optional<Config>, Error> load_config_file(const std::string& config_path,
                                                       const FileName& file_name) {
   TraceSpan span(TraceLevel::Info, "quarn", "load_quarnrc");
@@ -116,11 +129,16 @@ Result<std::optional<Config>, Error> load_config_file(const std::string& config_
     return Err{Error("failed to read config (.quarnrc) file",
                      Error("stream did not contain valid UTF-8"))};
   Rc rc = QUARN_TRY(parse_quarnrc(*text));
-  if (!file_name.is_real()) return select_for_file(rc, std::nullopt);
+  if (!file_name.is_real()) {
+    std::optional<Config> config = QUARN_TRY(select_for_file(rc, std::nullopt));
+    if (config) plugins_relative_to(*config, config_path);
+    return config;
+  }
 
   auto selected = select_for_file(rc, file_name.payload());
   if (!selected) return Err{std::move(selected).error().context("failed to process config file")};
   std::optional<Config> config = std::move(selected).value();
+  if (config) plugins_relative_to(*config, config_path);
   if (config && !config->jsc.base_url.empty()) {
     std::optional<std::string> dir = parent_dir(config_path);
     QUARN_ASSERT_MSG(dir.has_value(), ".quarnrc path should have parent dir");
@@ -215,20 +233,44 @@ void fill_from(Config& a, Config& b) {
   options::merge_config(a, b);
 }
 
+namespace {
+
+// The built-in parsers, in the built-in list's order. A build tool hands
+// `.jsx` files (and JSX in `.js` files) with the defaults, and decorators
+// read nowhere else, so the script and TypeScript names read both where
+// neither can mean anything else; other names read plain ECMAScript.
+const std::array<Syntax, 5>& builtin_parsers() {
+  static const std::array<Syntax, 5> parsers = [] {
+    EsSyntax script;
+    script.jsx = true;
+    script.decorators = true;
+    TsSyntax tsx;
+    tsx.tsx = true;
+    tsx.decorators = true;
+    TsSyntax no_ambiguous;
+    no_ambiguous.decorators = true;
+    no_ambiguous.disallow_ambiguous_jsx_like = true;
+    TsSyntax ts;
+    ts.decorators = true;
+    return std::array<Syntax, 5>{Syntax::make_es(script), Syntax::make_es(EsSyntax{}),
+                                 Syntax::make_ts(tsx), Syntax::make_ts(no_ambiguous),
+                                 Syntax::make_ts(ts)};
+  }();
+  return parsers;
+}
+
+}  // namespace
+
 const Rc& builtin_quarnrc() {
   static const Rc rc = [] {
+    const std::array<Syntax, 5>& parsers = builtin_parsers();
     Rc r;
     r.is_list = true;
-    TsSyntax ts;
-    r.list.push_back(
-        builtin_entry(std::nullopt, pattern("\\.(ts|tsx|cts|mts)$"), Syntax::make_es(EsSyntax{})));
-    ts.tsx = true;
-    r.list.push_back(builtin_entry(pattern("\\.tsx$"), std::nullopt, Syntax::make_ts(ts)));
-    ts.tsx = false;
-    ts.disallow_ambiguous_jsx_like = true;
-    r.list.push_back(builtin_entry(pattern("\\.(cts|mts)$"), std::nullopt, Syntax::make_ts(ts)));
-    ts.disallow_ambiguous_jsx_like = false;
-    r.list.push_back(builtin_entry(pattern("\\.ts$"), std::nullopt, Syntax::make_ts(ts)));
+    r.list.push_back(builtin_entry(pattern("\\.(js|jsx|mjs|cjs)$"), std::nullopt, parsers[0]));
+    r.list.push_back(builtin_entry(std::nullopt, pattern("\\.(ts|tsx|cts|mts)$"), parsers[1]));
+    r.list.push_back(builtin_entry(pattern("\\.tsx$"), std::nullopt, parsers[2]));
+    r.list.push_back(builtin_entry(pattern("\\.(cts|mts)$"), std::nullopt, parsers[3]));
+    r.list.push_back(builtin_entry(pattern("\\.ts$"), std::nullopt, parsers[4]));
     return r;
   }();
   return rc;
@@ -243,13 +285,16 @@ size_t builtin_index(std::string_view path) {
   // decides.
   std::string_view end = path;
   if (end.ends_with('\n')) end.remove_suffix(1);
-  size_t index = 0;
-  if (end.ends_with(".tsx"))
-    index = 1;
-  else if (end.ends_with(".cts") || end.ends_with(".mts"))
+  size_t index = 1;
+  if (end.ends_with(".js") || end.ends_with(".jsx") || end.ends_with(".mjs") ||
+      end.ends_with(".cjs"))
+    index = 0;
+  else if (end.ends_with(".tsx"))
     index = 2;
-  else if (end.ends_with(".ts"))
+  else if (end.ends_with(".cts") || end.ends_with(".mts"))
     index = 3;
+  else if (end.ends_with(".ts"))
+    index = 4;
   return index;
 }
 
@@ -261,37 +306,35 @@ Config select_builtin(std::string_view path) {
   return c;
 }
 
-std::optional<std::string> QuarnrcCache::locate(std::string_view file_path,
-                                                std::optional<std::string_view> root,
-                                                options::RootMode mode) {
-  // The key is built on the stack when it fits: a look-up that finds it
-  // (nearly every call) allocates nothing and reaches no thread-local.
+namespace {
+thread_local QuarnrcSearchScope* current_search_scope = nullptr;
+}  // namespace
+
+QuarnrcSearchScope::QuarnrcSearchScope() : outer_(current_search_scope) {
+  current_search_scope = this;
+}
+
+QuarnrcSearchScope::~QuarnrcSearchScope() {
+  current_search_scope = outer_;
+}
+
+std::optional<std::string> QuarnrcSearchScope::locate(std::string_view file_path,
+                                                      std::optional<std::string_view> root,
+                                                      options::RootMode mode) {
+  QuarnrcSearchScope* scope = current_search_scope;
+  if (!scope) return locate_quarnrc(file_path, root, mode);
   std::string_view dir = parent_dir_view(file_path).value_or(std::string_view());
-  size_t size = 2 + (root ? root->size() : 0) + dir.size();
-  char local[512];
-  std::string long_key;
-  char* out = local;
-  if (size > sizeof local) {
-    long_key.resize(size);
-    out = long_key.data();
-  }
-  const char* begin = out;
-  *out++ = mode == options::RootMode::Root ? 'r' : 'u';
-  if (root) out = std::copy(root->begin(), root->end(), out);
-  *out++ = '\0';
-  out = std::copy(dir.begin(), dir.end(), out);
-  absl::string_view key(begin, size);
-  // The disk is asked unlocked: calls on other threads need not wait for it.
-  std::optional<std::optional<std::string>> cached;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (auto it = found_.find(key); it != found_.end()) cached = it->second;
-  }
-  if (cached && (!*cached || entry_exists(**cached))) return *std::move(cached);
-  std::string owned(key);
+  std::string key;
+  key.reserve(3 + (root ? root->size() : 0) + dir.size());
+  key += mode == options::RootMode::Root ? 'r' : 'u';
+  key += root ? '+' : '-';
+  if (root) key += *root;
+  key += '\0';
+  key += dir;
+  for (const Entry& e : scope->entries_)
+    if (e.key == key) return e.found;
   std::optional<std::string> found = locate_quarnrc(file_path, root, mode);
-  std::lock_guard<std::mutex> lock(mutex_);
-  found_.insert_or_assign(std::move(owned), found);
+  scope->entries_.push_back({std::move(key), found});
   return found;
 }
 
@@ -342,32 +385,23 @@ std::optional<std::string> locate_quarnrc(std::string_view file_path,
 }
 
 Result<std::optional<Config>, Error> read_config(const options::Options& opts,
-                                                 const FileName& file_name, QuarnrcCache* cache) {
+                                                 const FileName& file_name) {
   std::unique_ptr<Config> read;
   const Syntax* builtin = nullptr;
-  if (!QUARN_TRY(read_config_or_builtin(opts, file_name, cache, read, builtin)))
+  if (!QUARN_TRY(read_config_or_builtin(opts, file_name, read, builtin)))
     return std::optional<Config>();
   if (builtin) return std::optional<Config>(select_builtin(file_name.payload()));
   return std::optional<Config>(std::move(*read));
 }
 
 const Syntax& builtin_parser(std::string_view path) {
-  // The parsers of builtin_quarnrc()'s entries, in its order, without its
-  // patterns: compiling those is most of a first call's configuration cost.
-  static const std::array<Syntax, 4> parsers = [] {
-    TsSyntax tsx;
-    tsx.tsx = true;
-    TsSyntax no_ambiguous;
-    no_ambiguous.disallow_ambiguous_jsx_like = true;
-    return std::array<Syntax, 4>{Syntax::make_es(EsSyntax{}), Syntax::make_ts(tsx),
-                                 Syntax::make_ts(no_ambiguous), Syntax::make_ts(TsSyntax{})};
-  }();
-  return parsers[builtin_index(path)];
+  // Without the list's patterns: compiling those is most of a first call's
+  // configuration cost.
+  return builtin_parsers()[builtin_index(path)];
 }
 
 Result<bool, Error> read_config_or_builtin(const options::Options& opts, const FileName& file_name,
-                                           QuarnrcCache* cache, std::unique_ptr<Config>& out,
-                                           const Syntax*& builtin) {
+                                           std::unique_ptr<Config>& out, const Syntax*& builtin) {
   TraceSpan span(TraceLevel::Info, "quarn", "read_config");
   std::optional<std::string> config_path;
   if (opts.config_file && !opts.config_file->is_bool) {
@@ -378,8 +412,7 @@ Result<bool, Error> read_config_or_builtin(const options::Options& opts, const F
       root = *opts.root;
     else if (start_dir())
       root = *start_dir();
-    config_path = cache ? cache->locate(file_name.payload(), root, opts.root_mode)
-                        : locate_quarnrc(file_name.payload(), root, opts.root_mode);
+    config_path = QuarnrcSearchScope::locate(file_name.payload(), root, opts.root_mode);
   }
 
   // The common case, no `.quarnrc` for a real file, writes no configuration.
@@ -399,14 +432,13 @@ Result<bool, Error> read_config_or_builtin(const options::Options& opts, const F
   return true;
 }
 
-Result<Syntax, Error> file_syntax(const options::Options& opts, const FileName& file_name,
-                                  QuarnrcCache* cache) {
+Result<Syntax, Error> file_syntax(const options::Options& opts, const FileName& file_name) {
   std::optional<Syntax> parser = opts.config.jsc.parser;
   bool real = file_name.is_real();
   if (!parser && (!real || applies_to(opts.config, file_name.payload()))) {
     std::unique_ptr<Config> file_config;
     const Syntax* builtin = nullptr;
-    if (QUARN_TRY(read_config_or_builtin(opts, file_name, cache, file_config, builtin))) {
+    if (QUARN_TRY(read_config_or_builtin(opts, file_name, file_config, builtin))) {
       if (builtin)
         parser = *builtin;
       else

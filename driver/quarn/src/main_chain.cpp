@@ -302,6 +302,13 @@ bool slot_runs(SlotTag<Slot::explicit_resource_management>, const ChainBuild& b)
   return b.settings.may_hold_using;
 }
 
+// The default syntax of most names reads decorators; a file without an `@`
+// has none to lower, and 2022-03 also lowers auto-accessors.
+bool slot_runs(SlotTag<Slot::decorators>, const ChainBuild& b) {
+  return b.settings.may_hold_decorators ||
+         b.settings.transform.decorator_version == options::DecoratorVersion::V202203;
+}
+
 FixerMember build(SlotTag<Slot::paren_remover>, const ChainBuild& b) {
   return {b.comments, true};
 }

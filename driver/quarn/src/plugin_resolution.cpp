@@ -1,5 +1,9 @@
 #include "quarn/driver/plugin_resolution.h"
 
+#include <unistd.h>
+
+#include <climits>
+
 #include "quarn/common/trace.h"
 #include "quarn/compiler_base/json.h"
 #include "quarn/ecma/loader/resolve.h"
@@ -11,14 +15,27 @@ Status<Error> load_configured_plugins(const options::JscExperimental& experiment
   plugin_runner::init_plugin_cache_once(true, experimental.cache_root);
   loader::ResolutionCache resolver(
       40, loader::node_style_resolver({loader::ResolveTarget::Node, {}, true, false}));
+  // Loaded before the cache is locked: a host worker waits for the
+  // JavaScript thread to load it, and that thread may need the cache.
+  if (!experimental.plugins->empty()) {
+    std::string error;
+    if (plugin_runner::engine::engine_or_load(error) == nullptr) return Err{Error(error)};
+  }
   std::lock_guard lock(plugin_runner::plugin_cache_mutex());
   plugin_runner::PluginCache* cache = plugin_runner::plugin_cache();
   if (cache == nullptr) return Err{Error("Cache should be available")};
+  // Names resolve as imports of a file in the working directory: a relative
+  // path against it, a package name through the node_modules above it (a
+  // configuration file's own relative names are made absolute when read).
+  std::optional<FileName> base;
   for (const options::PluginConfig& p : *experimental.plugins) {
     if (cache->contains(p.name)) continue;
-    // The name is its own base: a relative path resolves against the
-    // working directory, a package name through node_modules.
-    auto resolved = resolver.resolve(FileName::real(p.name), p.name);
+    if (!base) {
+      // A base that is no file is the directory to resolve from.
+      char dir[PATH_MAX];
+      base = FileName::real(::getcwd(dir, sizeof dir) ? std::string(dir) : std::string("."));
+    }
+    auto resolved = resolver.resolve(*base, p.name);
     if (!resolved)
       return Err{Error("Failed to resolve plugin path: `" + p.name + "` names no file (" +
                        plugin_runner::error_chain(resolved.error()) + ")")};

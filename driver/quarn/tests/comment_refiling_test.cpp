@@ -81,7 +81,8 @@ TEST_F(Refile, LeadingBeforeTrailingAtOnePositionAndOnlyComments) {
   comments_ = only;
   ast::Program empty = parse("// x\n/* y */\n");
   CommentRefiling(comments_).run(empty);
-  EXPECT_EQ(texts(comments_.get_trailing_comments(BytePos(0))), (Texts{" x", " y "}));
+  // Filed at the program's start, where the printer reads them.
+  EXPECT_EQ(texts(comments_.get_leading_comments(ast::span_of(empty).lo)), (Texts{" x", " y "}));
 }
 
 TEST_F(Refile, TheRoadRefilesOnlyWithPreserveAllComments) {

@@ -66,7 +66,7 @@ TEST(EffectiveOptions, Defaults) {
   Build b("{}");
   CompileInput& in = b.in();
   EXPECT_EQ(in.target, EsVersion::Es5);
-  EXPECT_EQ(in.syntax, Syntax::make_es({}));
+  EXPECT_EQ(in.syntax, Syntax::make_es(EsSyntax{.jsx = true, .decorators = true}));
   EXPECT_EQ(in.is_module, options::IsModule::True);
   EXPECT_TRUE(in.program.is_module());
   EXPECT_EQ(assumptions_on(in.chain), 0u);
@@ -242,11 +242,16 @@ TEST(EffectiveOptions, ChainSwitches) {
     const char* file;
     void (*change)(ChainSwitches&);
   } cases[] = {
-      {"{}", "/w/a.js", [](ChainSwitches&) {}},
+      {"{}", "/w/a.js", [](ChainSwitches& s) { s.react = s.decorators = true; }},
+      {"{}", "/w/a.vue", [](ChainSwitches&) {}},
       {"{}", "/w/a.ts",
-       [](ChainSwitches& s) { s.typescript = s.explicit_resource_management = true; }},
+       [](ChainSwitches& s) {
+         s.typescript = s.explicit_resource_management = s.decorators = true;
+       }},
       {"{}", "/w/a.tsx",
-       [](ChainSwitches& s) { s.typescript = s.explicit_resource_management = s.react = true; }},
+       [](ChainSwitches& s) {
+         s.typescript = s.explicit_resource_management = s.react = s.decorators = true;
+       }},
       {R"({"jsc": {"parser": {"syntax": "ecmascript", "jsx": true, "decorators": true,
           "exportDefaultFrom": true, "explicitResourceManagement": true}}})",
        "/w/a.js",
@@ -259,19 +264,19 @@ TEST(EffectiveOptions, ChainSwitches) {
        }},
       {R"({"jsc": {"experimental": {"keepImportAttributes": true}, "preserveAllComments": true,
           "transform": {"hidden": {"jest": true}, "constModules": {"globals": {}}}}})",
-       "/w/a.js",
+       "/w/a.es",
        [](ChainSwitches& s) {
          s.import_attributes = false;
          s.comment_refiling = s.jest = s.const_modules = true;
        }},
       {R"({"jsc": {"transform": {"optimizer": {"simplify": true, "jsonify": {"minCost": 10},
           "globals": {}}}}})",
-       "/w/a.js", [](ChainSwitches& s) { s.simplifier = s.json_parse = s.global_inlining = true; }},
-      {R"({"jsc": {"transform": {"optimizer": {"simplify": false}}}})", "/w/a.js",
+       "/w/a.es", [](ChainSwitches& s) { s.simplifier = s.json_parse = s.global_inlining = true; }},
+      {R"({"jsc": {"transform": {"optimizer": {"simplify": false}}}})", "/w/a.es",
        [](ChainSwitches&) {}},
-      {R"({"jsc": {"transform": {"optimizer": {"simplify": {}}}}})", "/w/a.js",
+      {R"({"jsc": {"transform": {"optimizer": {"simplify": {}}}}})", "/w/a.es",
        [](ChainSwitches& s) { s.simplifier = true; }},
-      {R"({"module": {"type": "amd"}, "jsc": {"minify": {"mangle": {}}}})", "/w/a.js",
+      {R"({"module": {"type": "amd"}, "jsc": {"minify": {"mangle": {}}}})", "/w/a.es",
        [](ChainSwitches& s) {
          s.import_analysis = s.minification = true;
          s.hygiene = false;  // the mangler renames

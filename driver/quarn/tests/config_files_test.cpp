@@ -22,21 +22,35 @@ std::string error_chain(const Result<std::optional<options::Config>, Error>& r) 
   return r.is_ok() ? std::string("no error") : r.error().to_string();
 }
 
-Syntax ts(bool tsx, bool dts = false, bool no_ambiguous = false) {
+Syntax ts(bool tsx, bool dts = false, bool no_ambiguous = false, bool decorators = false) {
   TsSyntax s;
   s.tsx = tsx;
+  s.decorators = decorators;
   s.dts = dts;
   s.disallow_ambiguous_jsx_like = no_ambiguous;
   return Syntax::make_ts(s);
 }
 
+Syntax script() {
+  EsSyntax s;
+  s.jsx = true;
+  s.decorators = true;
+  return Syntax::make_es(s);
+}
+
 TEST(BuiltinConfig, ChoosesTheSyntaxByExtension) {
+  auto ts = [](bool tsx, bool dts = false, bool no_ambiguous = false) {
+    return driver::ts(tsx, dts, no_ambiguous, true);
+  };
   struct Case {
     const char* file;
     Syntax syntax;
   } cases[] = {
-      {"/w/a.js", Syntax::make_es({})},
-      {"/w/a.jsx", Syntax::make_es({})},
+      {"/w/a.js", script()},
+      {"/w/a.jsx", script()},
+      {"/w/a.cjs", script()},
+      {"/w/a.vue", Syntax::make_es({})},
+      {"/w/cli", Syntax::make_es({})},
       {"/w/a.tsx", ts(true)},
       {"/w/a.ts", ts(false)},
       {"/w/a.mts", ts(false, false, true)},
@@ -44,7 +58,7 @@ TEST(BuiltinConfig, ChoosesTheSyntaxByExtension) {
       {"/w/a.d.ts", ts(false, true)},
       {"/w/a.d.mts", ts(false, true, true)},
       {"/w/a.d.cts", ts(false, true, true)},
-      {"/w/x.ts/a.mjs", Syntax::make_es({})},
+      {"/w/x.ts/a.mjs", script()},
   };
   options::Options opts = read_options_or_fail(R"({"quarnrc": false})");
   for (const Case& c : cases) {
@@ -55,7 +69,7 @@ TEST(BuiltinConfig, ChoosesTheSyntaxByExtension) {
     // The road's reading names the entry's parser and writes no configuration.
     std::unique_ptr<options::Config> read;
     const Syntax* builtin = nullptr;
-    auto found = read_config_or_builtin(opts, real(c.file), nullptr, read, builtin);
+    auto found = read_config_or_builtin(opts, real(c.file), read, builtin);
     ASSERT_TRUE(found.is_ok() && found.value() && builtin && !read) << c.file;
     std::optional<Syntax> fitted = *builtin;
     adjust_syntax_to_file(fitted, c.file);
@@ -71,10 +85,11 @@ TEST(BuiltinConfig, ChoosesTheSyntaxByExtension) {
 
 TEST(BuiltinConfig, TheEndingChoosesAsThePatternsDo) {
   for (std::string_view name :
-       {"a.ts",      "a.tsx",     "a.mts",    "a.cts",     "a.d.ts",  "a.d.mts",  "/x/y.tsx",
-        "a.js",      "a.jsx",     "a",        "",          ".ts",     "a.TS",     "a.ts.js",
-        "a.tsx.bak", "x.ts/a.js", "a.ts\n",   "a.tsx\n",   "a.mts\n", "a.ts\n\n", "a.ts\r\n",
-        "a\xFF.ts",  "a.\xFFts",  "a.ts\xFF", "a\xC3.tsx", "a.d.ts\n"}) {
+       {"a.ts",      "a.tsx",     "a.mts",    "a.cts",     "a.d.ts",   "a.d.mts",  "/x/y.tsx",
+        "a.js",      "a.jsx",     "a",        "",          ".ts",      "a.TS",     "a.ts.js",
+        "a.tsx.bak", "x.ts/a.js", "a.ts\n",   "a.tsx\n",   "a.mts\n",  "a.ts\n\n", "a.ts\r\n",
+        "a\xFF.ts",  "a.\xFFts",  "a.ts\xFF", "a\xC3.tsx", "a.d.ts\n", "a.mjs",    "a.cjs\n",
+        "a.js\r",    "a.jsx.x",   ".js"}) {
     auto by_patterns = select_for_file(builtin_quarnrc(), name);
     ASSERT_TRUE(by_patterns.is_ok() && by_patterns.value()) << name;
     EXPECT_EQ(select_builtin(name), *by_patterns.value()) << name;
@@ -134,28 +149,6 @@ TEST(LocateQuarnrc, ALongPathIsWalkedOnce) {
             std::nullopt);
   EXPECT_EQ(locate_quarnrc(t.path("x/./y//a.js"), t.root() + "/", options::RootMode::Root),
             t.path(".quarnrc"));
-}
-
-TEST(QuarnrcCache, KeysOfEveryLengthFindAndForget) {
-  // Short keys are built on the stack, long ones on the heap: both find the
-  // file, keep the root in the key, and search again once it is gone.
-  TempTree t;
-  t.write(".quarnrc", "{}");
-  std::string deep = "a";
-  for (int i = 0; i < 60; ++i) deep += "/dddddddddd";
-  std::string files[] = {t.write("a/x.ts", ""), t.write(deep + "/x.ts", "")};
-  ASSERT_GT(files[1].size(), 600u);
-  QuarnrcCache cache;
-  using M = options::RootMode;
-  for (const std::string& file : files) {
-    for (int i = 0; i < 2; ++i)
-      EXPECT_EQ(cache.locate(file, t.root(), M::Root), t.path(".quarnrc")) << file.size();
-    EXPECT_EQ(cache.locate(file, t.path("a"), M::Root), std::nullopt) << file.size();
-    EXPECT_EQ(cache.locate(file, t.path("a"), M::Upward), t.path(".quarnrc")) << file.size();
-  }
-  ASSERT_EQ(::unlink(t.path(".quarnrc").c_str()), 0);
-  for (const std::string& file : files)
-    EXPECT_EQ(cache.locate(file, t.root(), M::Root), std::nullopt) << file.size();
 }
 
 TEST(ReadConfig, OnlyRegularFilesOfBoundedSizeAreRead) {

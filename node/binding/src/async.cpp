@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "quarn/driver/print.h"
+#include "wasm_engine.h"
 
 namespace quarn::binding {
 namespace {
@@ -19,9 +20,11 @@ struct Task {
   napi_async_work handle = nullptr;
 };
 
-void execute(napi_env, void* data) {
+void execute(napi_env env, void* data) {
   Task* task = static_cast<Task*>(data);
+  set_work_env(env);
   task->result.emplace(run_service(task->work));
+  set_work_env(nullptr);
 }
 
 void complete(napi_env env, napi_status status, void* data) {

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "quarn/common/utf8.h"
 #include "utf16.h"
@@ -115,17 +117,85 @@ void clear_exception(napi_env env) {
   }
 }
 
-std::string json_text(napi_env env, napi_value value) {
+// What an error message shows of a value: enough to recognise it. A 10 MiB
+// buffer given as code made a message of 20 million characters.
+constexpr size_t kShownBytes = 256;
+// Elements stringified of a long array or typed array: every one prints as
+// at least two characters, so the cut text is the same.
+constexpr uint32_t kShownElements = kShownBytes;
+
+// Cuts a text to kShownBytes at a character boundary, marking the cut.
+std::string bounded(std::string text) {
+  if (text.size() <= kShownBytes) return text;
+  size_t end = kShownBytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  text.resize(end);
+  text += "...";
+  return text;
+}
+
+napi_value json_stringify(napi_env env, napi_value value) {
   napi_value global, json, stringify, result;
   if (napi_get_global(env, &global) != napi_ok ||
       napi_get_named_property(env, global, "JSON", &json) != napi_ok ||
       napi_get_named_property(env, json, "stringify", &stringify) != napi_ok ||
       napi_call_function(env, json, stringify, 1, &value, &result) != napi_ok) {
     clear_exception(env);
-    return {};
+    return nullptr;
   }
-  if (type_of(env, result) != napi_string) return {};
-  return plain_text(env, result);
+  return result;
+}
+
+// A short stand-in with the same JSON text up to the cut, for values whose
+// whole text would be long: the head of a long array, typed array or
+// Node.js buffer.
+std::optional<std::string> long_value_head(napi_env env, napi_value value) {
+  bool is = false;
+  napi_value head = nullptr;
+  if (napi_is_typedarray(env, value, &is) == napi_ok && is) {
+    // Through its own `subarray`: a Node.js buffer gives a buffer, whose
+    // JSON text differs from a plain typed array's.
+    size_t length = 0;
+    napi_value subarray, args[2];
+    if (napi_get_typedarray_info(env, value, nullptr, &length, nullptr, nullptr, nullptr) !=
+            napi_ok ||
+        length <= kShownElements)
+      return std::nullopt;
+    if (napi_get_named_property(env, value, "subarray", &subarray) != napi_ok ||
+        type_of(env, subarray) != napi_function ||
+        napi_create_uint32(env, 0, &args[0]) != napi_ok ||
+        napi_create_uint32(env, kShownElements, &args[1]) != napi_ok ||
+        napi_call_function(env, value, subarray, 2, args, &head) != napi_ok) {
+      clear_exception(env);
+      return std::nullopt;
+    }
+  } else if (napi_is_array(env, value, &is) == napi_ok && is) {
+    uint32_t length = 0;
+    if (napi_get_array_length(env, value, &length) != napi_ok || length <= kShownElements ||
+        napi_create_array_with_length(env, kShownElements, &head) != napi_ok)
+      return std::nullopt;
+    for (uint32_t i = 0; i < kShownElements; ++i) {
+      napi_value element;
+      if (napi_get_element(env, value, i, &element) != napi_ok ||
+          napi_set_element(env, head, i, element) != napi_ok) {
+        clear_exception(env);
+        return std::nullopt;
+      }
+    }
+  } else {
+    return std::nullopt;
+  }
+  napi_value text = json_stringify(env, head);
+  if (!text || type_of(env, text) != napi_string) return std::nullopt;
+  return plain_text(env, text);
+}
+
+std::string json_text(napi_env env, napi_value value) {
+  if (type_of(env, value) == napi_object)
+    if (std::optional<std::string> head = long_value_head(env, value)) return bounded(*head);
+  napi_value result = json_stringify(env, value);
+  if (!result || type_of(env, result) != napi_string) return {};
+  return bounded(plain_text(env, result));
 }
 
 std::string number_text(napi_env env, napi_value value) {

@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -22,12 +24,22 @@ std::mutex g_mutex;
 const engine::EngineEntry* g_entry = nullptr;
 // The environments that use the engine: the last one to go shuts it down.
 std::vector<napi_env> g_users;
-// The environments that may load the engine late, with their threads.
+// The environments that may load the engine late, with their threads and
+// the function through which a host worker asks that thread to load it.
 struct Loader {
   napi_env env;
   std::thread::id thread;
+  napi_threadsafe_function ask = nullptr;
 };
 std::vector<Loader> g_loaders;
+// The environment whose asynchronous work runs on this worker thread.
+thread_local napi_env t_work_env = nullptr;
+
+// One worker's request, answered on the JavaScript thread: empty when the
+// engine is loaded, else why not.
+struct LoadRequest {
+  std::promise<std::string> answer;
+};
 
 // The compiled modules go before the engine that made them; then every
 // isolate is disposed, or the process would not end.
@@ -42,8 +54,37 @@ void user_gone(void* data) {
 }
 
 void loader_gone(void* data) {
+  napi_threadsafe_function ask = nullptr;
+  {
+    std::lock_guard lock(g_mutex);
+    std::erase_if(g_loaders, [&](const Loader& l) {
+      if (l.env != static_cast<napi_env>(data)) return false;
+      ask = l.ask;
+      return true;
+    });
+  }
+  // Requests still queued are answered without an environment (below).
+  if (ask != nullptr) napi_release_threadsafe_function(ask, napi_tsfn_abort);
+}
+
+// The function is gone: no worker may queue on it any more.
+void ask_gone(napi_env env, void*, void*) {
   std::lock_guard lock(g_mutex);
-  std::erase_if(g_loaders, [&](const Loader& l) { return l.env == static_cast<napi_env>(data); });
+  for (Loader& l : g_loaders)
+    if (l.env == env) l.ask = nullptr;
+}
+
+// On the JavaScript thread, for each queued request; without an environment
+// while the function is torn down, so that no worker waits for ever.
+void answer_load(napi_env env, napi_value, void*, void* data) {
+  std::unique_ptr<LoadRequest> request(static_cast<LoadRequest*>(data));
+  if (env == nullptr) {
+    request->answer.set_value(
+        "the WebAssembly plugin engine cannot be loaded: its Node.js environment is ending");
+    return;
+  }
+  auto loaded = ensure_wasm_engine(env);
+  request->answer.set_value(loaded ? std::string() : loaded.error().message);
 }
 
 std::string engine_path() {
@@ -58,15 +99,31 @@ std::string engine_path() {
 
 engine::Engine* load_late(std::string& error) {
   napi_env env = nullptr;
+  std::future<std::string> answer;
   {
     std::lock_guard lock(g_mutex);
     for (const Loader& l : g_loaders)
       if (l.thread == std::this_thread::get_id()) env = l.env;
+    if (env == nullptr && t_work_env != nullptr) {
+      // A host worker: the JavaScript thread of its work loads the engine
+      // while the worker waits (the thread is free during `transform`).
+      for (const Loader& l : g_loaders) {
+        if (l.env != t_work_env || l.ask == nullptr) continue;
+        auto request = std::make_unique<LoadRequest>();
+        answer = request->answer.get_future();
+        if (napi_call_threadsafe_function(l.ask, request.get(), napi_tsfn_nonblocking) == napi_ok)
+          request.release();
+        else
+          answer = {};
+      }
+    }
+  }
+  if (answer.valid()) {
+    error = answer.get();
+    return error.empty() ? engine::current_engine() : nullptr;
   }
   if (env == nullptr) {
-    error =
-        "the WebAssembly plugin engine is not loaded: name the plugins in the options given to "
-        "`Compiler`, or compile with `transformSync` first";
+    error = "the WebAssembly plugin engine is not loaded: this thread cannot load it";
     return nullptr;
   }
   auto loaded = ensure_wasm_engine(env);
@@ -83,9 +140,26 @@ void offer_wasm_engine_loading(napi_env env) {
   std::lock_guard lock(g_mutex);
   for (const Loader& l : g_loaders)
     if (l.env == env) return;
-  if (napi_add_env_cleanup_hook(env, loader_gone, env) != napi_ok) return;
-  g_loaders.push_back({env, std::this_thread::get_id()});
+  napi_value name = nullptr;
+  napi_threadsafe_function ask = nullptr;
+  // Unreferenced: it never keeps the event loop alive (a waiting worker's
+  // own work does). Made before the cleanup hook is added, so that the hook
+  // (hooks run last added first) releases it before Node.js tears it down.
+  if (napi_create_string_utf8(env, "quarn_load_wasm_engine", NAPI_AUTO_LENGTH, &name) != napi_ok ||
+      napi_create_threadsafe_function(env, nullptr, nullptr, name, 0, 1, nullptr, ask_gone, nullptr,
+                                      answer_load, &ask) != napi_ok ||
+      napi_unref_threadsafe_function(env, ask) != napi_ok)
+    ask = nullptr;
+  if (napi_add_env_cleanup_hook(env, loader_gone, env) != napi_ok) {
+    if (ask != nullptr) napi_release_threadsafe_function(ask, napi_tsfn_abort);
+    return;
+  }
+  g_loaders.push_back({env, std::this_thread::get_id(), ask});
   engine::set_engine_loader(&load_late);
+}
+
+void set_work_env(napi_env env) {
+  t_work_env = env;
 }
 
 namespace {

@@ -87,6 +87,11 @@ test('exact errors of the common mistakes', async () => {
     [() => c.transformSync('a.js'), 'StringExpected', /`Undefined` into String/],
     [() => c.transformSync('a.js', 'x', {}), 'StringExpected', /`Object \{\}` into String/],
     [() => c.transformSync(Symbol('q'), 'x'), 'StringExpected', /`Symbol` into String/],
+    // A large value is shown by its head: the message stays short and quick.
+    [() => c.transformSync('a.js', Buffer.alloc(10 << 20)), 'StringExpected', /^.{0,60}`Object \{"type":"Buffer","data":\[0,0,[0,]{200,}\.\.\.` into String$/],
+    [() => c.transformSync('a.js', new Float64Array(1e7)), 'StringExpected', /^.{0,60}`Object \{"0":0,"1":0,.{200,}\.\.\.` into String$/],
+    [() => c.transformSync('a.js', new Array(1e7).fill(7)), 'StringExpected', /^.{0,60}`Object \[7,7,[7,]{200,}\.\.\.` into String$/],
+    [() => c.transformSync('a.js', { a: '\u00e9'.repeat(1e6) }), 'StringExpected', /^.{0,60}`Object \{"a":"é{100,}\.\.\.` into String$/],
     [() => c.transform(5, 'x'), 'StringExpected', /`Number 5` into String/],
     [() => c.transform('a.js', 'x', 7), 'StringExpected', /`Number 7` into String/],
     [() => c.transformSync.call({}, 'a.js', 'x'), 'InvalidArg', /receiver is not a `Compiler`/],
@@ -100,7 +105,7 @@ test('exact errors of the common mistakes', async () => {
   ];
   for (const [call, code, message] of cases) {
     // Thrown synchronously: no promise is made.
-    assert.throws(call, (e) => e.code === code && message.test(e.message));
+    assert.throws(call, (e) => e.code === code && message.test(e.message) && e.message.length < 400, String(message));
   }
   c.release();
 });

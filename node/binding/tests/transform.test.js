@@ -46,6 +46,8 @@ test('result objects: code always, map only when there is one', async () => {
 });
 
 test('the syntax follows the file name', () => {
+  const React = { createElement: (type) => ({ type }) };
+  const runs = (read, value) => (out, label) => assert.equal(new Function('React', `${out}\nreturn ${read};`)(React), value, label);
   const ts = (extra) => ({ jsc: { parser: { syntax: 'typescript', ...extra } } });
   const es = (extra) => ({ jsc: { parser: { syntax: 'ecmascript', ...extra } } });
   // [file, options, code, parses]
@@ -66,8 +68,20 @@ test('the syntax follows the file name', () => {
     ['a.cjs', {}, 'let f = <T,>(x: T) => x;', false],
     ['bin/cli', {}, 'let x: number = 1;', false],
     ['', {}, 'let x: number = 1;', false],
-    ['a.js', {}, 'let a = <b />;', false],
-    ['a.js', {}, '@dec class A {}', false],
+    // JSX and decorators read in every script and TypeScript name.
+    ['a.jsx', {}, 'const z = <div/>;', 'var z = /*#__PURE__*/ React.createElement("div", null);'],
+    ['a.js', {}, 'let a = <b />;', 'var a = /*#__PURE__*/ React.createElement("b", null);'],
+    ['a.mjs', {}, 'let a = <b />;', true],
+    ['a.cjs', {}, 'let a = <b />;', true],
+    ['a.mjs', {}, 'let n = 0; const dec = () => { n++; }; @dec class A {}', runs('n', 1)],
+    ['a.cjs', {}, 'let n = 0; const dec = () => { n++; }; @dec class A {}', runs('n', 1)],
+    ['a.ts', {}, 'function dec(C: any) { C.tag = 1; } @dec class A {}', runs('A.tag', 1)],
+    ['a.cts', {}, 'function dec(C: any) { C.tag = 1; } @dec class A {}', runs('A.tag', 1)],
+    ['a.tsx', {}, 'function dec(C: any) { C.tag = <i />; } @dec class A {}', runs('A.tag.type', 'i')],
+    ['a.ts', {}, 'let a = <b />;', false],
+    ['a.mts', {}, 'let a = <b />;', false],
+    ['a.vue', {}, 'let a = <b />;', false],
+    ['', {}, 'let a = <b />;', false],
     ['bin/cli', {}, 'let a = 1;', 'var a = 1;'],
     ['', {}, 'let a = 1;', 'var a = 1;'],
     ['a.ts', {}, 'let y = <string>x;', 'var y = x;'],
@@ -87,11 +101,27 @@ test('the syntax follows the file name', () => {
     const label = `${file} ${JSON.stringify(options)} ${code}`;
     if (expected === false) {
       assert.throws(() => c.transformSync(file, code), { code: 'GenericFailure' }, label);
+    } else if (typeof expected === 'function') {
+      expected(c.transformSync(file, code).code, label);
     } else {
       const out = c.transformSync(file, code).code;
       if (typeof expected === 'string') assert.equal(out.trim(), expected, label);
       else assert.ok(out.length > 0, label);
     }
+    c.release();
+  }
+});
+
+test('preserveAllComments keeps the comments of a file whose statements all go, as the defaults do', () => {
+  // [file, code, code out]
+  const cases = [
+    ['a.ts', '/*! license */\ntype T = number;\n', '/*! license */ '],
+    ['a.ts', '/*! a */ interface I {}\n// b\ndeclare const x: number;\n', '/*! a */ // b\n'],
+    ['a.js', '// only\n/* c */\n', '// only\n/* c */ '],
+  ];
+  for (const options of [{ jsc: { preserveAllComments: true } }, {}]) {
+    const c = make(options);
+    for (const [file, code, expected] of cases) assert.equal(c.transformSync(file, code).code, expected, `${JSON.stringify(options)} ${code}`);
     c.release();
   }
 });
@@ -253,7 +283,7 @@ test('a .quarnrc next to the file chooses the syntax before parsing, and only re
   }
 });
 
-test('an edited .quarnrc counts at the next call, a new one for a new Compiler, a deleted one at once', () => {
+test('a .quarnrc made, edited or deleted counts at the next call of a long-lived Compiler', () => {
   const fs = require('node:fs');
   const os = require('node:os');
   const path = require('node:path');
@@ -262,23 +292,24 @@ test('an edited .quarnrc counts at the next call, a new one for a new Compiler, 
   try {
     fs.mkdirSync(path.join(dir, 'sub'));
     const file = path.join(dir, 'sub', 'a.js');
-    const out = (c) => c.transformSync(file, 'let a = 1;').code.trim();
+    const c = make({ root: dir });
+    const out = () => c.transformSync(file, 'let a = 1;').code.trim();
+    // Where the search found none (a watch-mode host keeps one Compiler).
+    assert.equal(out(), 'var a = 1;');
     fs.writeFileSync(path.join(dir, '.quarnrc'), target('es2015'));
-    const c = make({});
-    assert.equal(out(c), 'let a = 1;');
+    assert.equal(out(), 'let a = 1;');
     fs.writeFileSync(path.join(dir, '.quarnrc'), target('es5'));
-    assert.equal(out(c), 'var a = 1;');
+    assert.equal(out(), 'var a = 1;');
     // Nearer to the file than the one the search found.
     fs.writeFileSync(path.join(dir, 'sub', '.quarnrc'), target('es2015'));
-    assert.equal(out(c), 'var a = 1;');
-    const fresh = make({});
-    assert.equal(out(fresh), 'let a = 1;');
+    assert.equal(out(), 'let a = 1;');
     fs.rmSync(path.join(dir, 'sub', '.quarnrc'));
-    assert.equal(out(fresh), 'var a = 1;');
+    assert.equal(out(), 'var a = 1;');
     fs.writeFileSync(path.join(dir, '.quarnrc'), '{"jsc": ');
-    assert.throws(() => out(fresh), /failed to read \.quarnrc file/);
+    assert.throws(() => out(), /failed to read \.quarnrc file/);
+    fs.rmSync(path.join(dir, '.quarnrc'));
+    assert.equal(out(), 'var a = 1;');
     c.release();
-    fresh.release();
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }

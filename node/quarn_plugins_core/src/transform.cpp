@@ -237,6 +237,7 @@ Result<TransformOutput, Error> run_transform(TransformRequest request) {
   AtomSession::Scope atom_scope(atoms);
   CallGlobals globals;
   auto globals_scope = GLOBALS.enter(globals.get());
+  driver::QuarnrcSearchScope quarnrc_search;
 
   // The file goes into a source map of the call's own (the driver's design),
   // which the diagnostics read their excerpts from.
@@ -268,7 +269,7 @@ Result<TransformOutput, Error> run_transform(TransformRequest request) {
   const options::Config& config = options.config;
   // Parsed with the syntax the road compiles it with (a .js file is not read
   // as TypeScript and then printed as JavaScript).
-  auto syntax = driver::file_syntax(options, *fm->name(), &compiler.quarnrc_cache());
+  auto syntax = driver::file_syntax(options, *fm->name());
   if (!syntax) return Err{Error(std::move(syntax).error().message)};
   ecma::ParseFacts facts;
   auto program = compiler.parse_js(

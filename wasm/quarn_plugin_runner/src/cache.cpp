@@ -3,15 +3,22 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 
+#include "blake3.h"
 #include "quarn/common/source_file.h"
+#include "quarn/common/trace.h"
 #include "quarn/plugin_runner/plugin_host.h"
 
 extern char** environ;
@@ -197,8 +204,110 @@ Result<std::shared_ptr<const engine::Module>, Error> PluginModuleSource::compile
   return compile_binary(*bytes);
 }
 
-PluginCache::PluginCache(std::optional<std::string> cache_root)
-    : cache_root_(std::move(cache_root)) {}
+namespace {
+
+// The directory of the disk cache under a root: a build reads only the files
+// of its own host version, system and processor.
+std::string disk_cache_dir(const std::optional<std::string>& root) {
+#if defined(__linux__)
+  constexpr std::string_view kSystem = "linux";
+#elif defined(__APPLE__)
+  constexpr std::string_view kSystem = "macos";
+#else
+  constexpr std::string_view kSystem = "unknown";
+#endif
+#if defined(__x86_64__)
+  constexpr std::string_view kArch = "x86_64";
+#elif defined(__aarch64__)
+  constexpr std::string_view kArch = "aarch64";
+#else
+  constexpr std::string_view kArch = "unknown";
+#endif
+  std::string base;
+  if (root) {
+    base = *root;
+  } else {
+    char cwd[PATH_MAX];
+    if (::getcwd(cwd, sizeof cwd) == nullptr) return {};
+    base = std::string(cwd) + "/.quarn";
+  }
+  std::string dir = base + "/plugins/v7_" + std::string(kSystem) + "_" + std::string(kArch) + "_" +
+                    std::string(kPluginRunnerVersion);
+  // Made with its parents where missing; an existing one must be a directory
+  // that may be written. Anything else: no disk cache, and no error.
+  for (size_t at = 1; at <= dir.size(); ++at) {
+    if (at < dir.size() && dir[at] != '/') continue;
+    std::string part = dir.substr(0, at);
+    if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return {};
+  }
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || (st.st_mode & 0222) == 0 ||
+      ::access(dir.c_str(), W_OK) != 0)
+    return {};
+  return dir;
+}
+
+// A file of the disk cache: a tag, the hash of the engine's form, the form.
+// The hash is checked before the engine sees the form, so that a damaged
+// file is compiled again, never read.
+constexpr std::string_view kDiskTag = "QRNWASM1";
+
+std::vector<uint8_t> disk_file_of(std::span<const uint8_t> form) {
+  std::vector<uint8_t> out(kDiskTag.begin(), kDiskTag.end());
+  std::array<uint8_t, 32> hash = blake3(form);
+  out.insert(out.end(), hash.begin(), hash.end());
+  out.insert(out.end(), form.begin(), form.end());
+  return out;
+}
+
+std::optional<std::span<const uint8_t>> form_in(std::span<const uint8_t> file) {
+  if (file.size() < kDiskTag.size() + 32 ||
+      !std::equal(kDiskTag.begin(), kDiskTag.end(), file.begin()))
+    return std::nullopt;
+  std::span<const uint8_t> hash = file.subspan(kDiskTag.size(), 32);
+  std::span<const uint8_t> form = file.subspan(kDiskTag.size() + 32);
+  std::array<uint8_t, 32> actual = blake3(form);
+  if (!std::equal(actual.begin(), actual.end(), hash.begin())) return std::nullopt;
+  return form;
+}
+
+// Whole or not at all: written aside and renamed, so that a process reading
+// the cache meanwhile never meets half a file.
+bool write_disk_file(const std::string& path, std::span<const uint8_t> form) {
+  static std::atomic<uint64_t> written = 0;
+  std::string aside = path + ".tmp" + std::to_string(::getpid()) + "." + std::to_string(++written);
+  if (!write_file(aside, disk_file_of(form))) {
+    ::unlink(aside.c_str());
+    return false;
+  }
+  if (::rename(aside.c_str(), path.c_str()) != 0) {
+    ::unlink(aside.c_str());
+    return false;
+  }
+  return true;
+}
+
+// The module read back from its file, or null (a file that cannot be read
+// back is removed, and the module compiled again).
+std::shared_ptr<const engine::Module> read_disk_file(const std::string& path,
+                                                     std::span<const uint8_t> binary) {
+  auto file = read_file(path);
+  if (!file) return nullptr;
+  std::optional<std::span<const uint8_t>> form = form_in(*file);
+  std::shared_ptr<const engine::Module> module;
+  std::string error;
+  engine::Engine* engine = form ? engine::engine_or_load(error) : nullptr;
+  if (engine != nullptr) module = engine->deserialize(*form, binary, error);
+  if (!module && (!form || engine != nullptr)) ::unlink(path.c_str());
+  return module;
+}
+
+}  // namespace
+
+PluginCache::PluginCache(std::optional<std::string> cache_root, bool disk)
+    : cache_root_(std::move(cache_root)) {
+  if (disk) disk_dir_ = disk_cache_dir(cache_root_);
+}
 
 bool PluginCache::contains(const std::string& name) const {
   return raw_modules_.contains(name) || compiled_modules_.contains(name);
@@ -209,9 +318,23 @@ Status<Error> PluginCache::load_module(const std::string& path, const std::strin
   if (!bytes) return Err{Error(bytes.error()).context("Cannot read plugin from specified path")};
   auto prepared = prepare(*bytes, path);
   if (!prepared) return Err{std::move(prepared).error().context("Cannot compile plugin binary")};
-  auto module = compile_binary(*prepared->binary);
-  if (!module) return Err{std::move(module).error().context("Cannot compile plugin binary")};
-  compiled_modules_[name] = {prepared->binary, prepared->info, std::move(*module)};
+  Compiled entry{prepared->binary, prepared->info, nullptr, {}, false, 0};
+  if (!disk_dir_.empty()) {
+    // Named by the file's bytes as read: moving or renaming the plugin keeps
+    // its entry, and changed bytes never meet an old one.
+    entry.disk_file = disk_dir_ + "/" + hex_of(blake3(*bytes));
+    entry.module = read_disk_file(entry.disk_file, *prepared->binary);
+    entry.on_disk = entry.module != nullptr;
+    if (entry.on_disk && trace_enabled(TraceLevel::Debug))
+      trace_event(TraceLevel::Debug, "quarn_plugin_runner::cache", {},
+                  "Build WASM from cache: " + name);
+  }
+  if (!entry.module) {
+    auto module = compile_binary(*prepared->binary);
+    if (!module) return Err{std::move(module).error().context("Cannot compile plugin binary")};
+    entry.module = std::move(*module);
+  }
+  compiled_modules_[name] = std::move(entry);
   raw_modules_[name] = std::make_shared<const std::vector<uint8_t>>(std::move(*bytes));
   return ok();
 }
@@ -228,7 +351,42 @@ std::optional<PluginModuleSource> PluginCache::get(const std::string& name) {
 }
 
 void PluginCache::drop_compiled() {
-  for (auto& [name, c] : compiled_modules_) c.module.reset();
+  std::string error;
+  engine::Engine* engine = engine::current_engine();
+  for (auto& [name, c] : compiled_modules_) {
+    if (engine != nullptr && c.module && !c.on_disk && !c.disk_file.empty()) {
+      std::vector<uint8_t> form = engine->serialize(*c.module);
+      if (!form.empty()) c.on_disk = write_disk_file(c.disk_file, form);
+    }
+    c.module.reset();
+  }
+}
+
+void PluginCache::keep_on_disk(const std::string& name) {
+  std::shared_ptr<const engine::Module> module;
+  std::string file;
+  {
+    std::lock_guard lock(plugin_cache_mutex());
+    PluginCache* cache = plugin_cache();
+    if (cache == nullptr) return;
+    auto c = cache->compiled_modules_.find(name);
+    // Asked after the first runs only; the release asks once more.
+    constexpr int kAskedAfterRuns = 16;
+    if (c == cache->compiled_modules_.end() || c->second.on_disk || c->second.disk_file.empty() ||
+        !c->second.module || ++c->second.asked > kAskedAfterRuns)
+      return;
+    module = c->second.module;
+    file = c->second.disk_file;
+  }
+  // The engine's form is made without the lock: other compilations go on.
+  engine::Engine* engine = engine::current_engine();
+  if (engine == nullptr) return;
+  std::vector<uint8_t> form = engine->serialize(*module);
+  if (form.empty() || !write_disk_file(file, form)) return;
+  std::lock_guard lock(plugin_cache_mutex());
+  if (PluginCache* cache = plugin_cache())
+    if (auto c = cache->compiled_modules_.find(name); c != cache->compiled_modules_.end())
+      c->second.on_disk = true;
 }
 
 namespace {
@@ -241,9 +399,9 @@ std::mutex& cache_mutex() {
 PluginCache* g_cache = nullptr;
 }  // namespace
 
-void init_plugin_cache_once(bool, std::optional<std::string> cache_root) {
+void init_plugin_cache_once(bool create_disk_cache, std::optional<std::string> cache_root) {
   std::lock_guard lock(cache_mutex());
-  if (g_cache == nullptr) g_cache = new PluginCache(std::move(cache_root));
+  if (g_cache == nullptr) g_cache = new PluginCache(std::move(cache_root), create_disk_cache);
 }
 
 std::mutex& plugin_cache_mutex() {

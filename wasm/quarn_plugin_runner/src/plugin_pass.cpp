@@ -119,6 +119,7 @@ Result<ast::Program, Error> PluginPass::apply(ast::Program program) {
     if (!out)
       return fail(std::move(out).error().context("failed to invoke `" + entry.name +
                                                  "` as js transform plugin at " + module_name));
+    PluginCache::keep_on_disk(entry.name);
     bytes = std::move(*out);
   }
   TraceSpan deserialize_span(TraceLevel::Info, kTarget, "deserialize");

@@ -17,6 +17,7 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -129,6 +130,32 @@ struct ThreadSlot {
 };
 thread_local ThreadSlot thread_slot;
 
+// One read-back of a compiled module: the streaming callback hands V8 the
+// module's form and bytes.
+struct ReadBack {
+  std::span<const uint8_t> form;
+  std::span<const uint8_t> bytes;
+  bool accepted = false;
+};
+
+void streaming_callback(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  std::shared_ptr<v8::WasmStreaming> streaming =
+      v8::WasmStreaming::Unpack(info.GetIsolate(), info.Data());
+  if (info.Length() < 1 || !info[0]->IsExternal()) {
+    streaming->Abort(v8::MaybeLocal<v8::Value>());
+    return;
+  }
+  auto* job = static_cast<ReadBack*>(info[0].As<v8::External>()->Value());
+  job->accepted = streaming->SetCompiledModuleBytes(job->form.data(), job->form.size());
+  if (!job->accepted) {
+    // Refused: nothing is compiled here; the caller compiles the bytes.
+    streaming->Abort(v8::MaybeLocal<v8::Value>());
+    return;
+  }
+  streaming->OnBytesReceived(job->bytes.data(), job->bytes.size());
+  streaming->Finish(true);
+}
+
 // The calling thread's isolate, made on first use; null after the teardown.
 ThreadIsolate* thread_isolate(std::string& error) {
   if (thread_slot.isolate != nullptr && !thread_slot.isolate->disposed) return thread_slot.isolate;
@@ -151,6 +178,12 @@ ThreadIsolate* thread_isolate(std::string& error) {
   t->isolate = v8::Isolate::Allocate();
   p.platform->RegisterIsolate(t->isolate, &t->delegate);
   v8::Isolate::Initialize(t->isolate, params);
+  {
+    // Before any context: WebAssembly.compileStreaming, through which a
+    // compiled module is read back, exists only with the callback.
+    v8::Locker locker(t->isolate);
+    t->isolate->SetWasmStreamingCallback(&streaming_callback);
+  }
   thread_slot.isolate = t.release();
   p.isolates.push_back(thread_slot.isolate);
   return thread_slot.isolate;
@@ -387,6 +420,57 @@ class V8Engine final : public Engine {
       return nullptr;
     }
     return std::make_shared<V8Module>(module->GetCompiledModule());
+  }
+
+  std::vector<uint8_t> serialize(const Module& module) override {
+    v8::CompiledWasmModule compiled = static_cast<const V8Module&>(module).compiled;
+    v8::OwnedBuffer form = compiled.Serialize();
+    if (!form.buffer || form.size == 0) return {};
+    return std::vector<uint8_t>(form.buffer.get(), form.buffer.get() + form.size);
+  }
+
+  std::shared_ptr<const Module> deserialize(std::span<const uint8_t> form,
+                                            std::span<const uint8_t> bytes,
+                                            std::string& error) override {
+    ThreadIsolate* t = thread_isolate(error);
+    if (t == nullptr) return nullptr;
+    Entered entered(*t);
+    v8::Isolate* isolate = entered.isolate();
+    v8::Local<v8::Context> context = v8::Context::New(isolate);
+    v8::Context::Scope context_scope(context);
+    v8::TryCatch try_catch(isolate);
+    ReadBack job{form, bytes};
+    v8::Local<v8::Value> wasm, compile_streaming, promise_value;
+    v8::Local<v8::Value> argument = v8::External::New(isolate, &job);
+    if (!context->Global()->Get(context, v8_text(isolate, "WebAssembly")).ToLocal(&wasm) ||
+        !wasm->IsObject() ||
+        !wasm.As<v8::Object>()
+             ->Get(context, v8_text(isolate, "compileStreaming"))
+             .ToLocal(&compile_streaming) ||
+        !compile_streaming->IsFunction() ||
+        !compile_streaming.As<v8::Function>()
+             ->Call(context, wasm, 1, &argument)
+             .ToLocal(&promise_value) ||
+        !promise_value->IsPromise()) {
+      error = "the engine cannot read a compiled module back";
+      return nullptr;
+    }
+    v8::Local<v8::Promise> promise = promise_value.As<v8::Promise>();
+    // Settled by tasks V8 posts to this isolate; reading a module back runs
+    // no compilation, so a few rounds settle it.
+    for (int round = 0; round < 100000 && promise->State() == v8::Promise::kPending; ++round) {
+      isolate->PerformMicrotaskCheckpoint();
+      t->delegate.queue->run_pending();
+      if (promise->State() == v8::Promise::kPending && round > 100) std::this_thread::yield();
+    }
+    if (!job.accepted || promise->State() != v8::Promise::kFulfilled ||
+        !promise->Result()->IsWasmModuleObject()) {
+      error = job.accepted ? "the engine refused the compiled module"
+                           : "the compiled module is not of this engine";
+      return nullptr;
+    }
+    return std::make_shared<V8Module>(
+        promise->Result().As<v8::WasmModuleObject>()->GetCompiledModule());
   }
 
   std::unique_ptr<Instance> instantiate(const Module& module, std::span<const HostImport> imports,

@@ -234,7 +234,7 @@ test('the host functions answer a plugin as the compilation holds it', () => {
   assert.deepEqual(got, want);
 });
 
-test('plugins named in a configuration file load the engine on the JavaScript thread', () => {
+test('plugins named only in a configuration file load the engine, from transform first too', () => {
   // A fresh process: the engine is not loaded yet.
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quarn-rc-'));
   fs.writeFileSync(path.join(dir, '.quarnrc'), JSON.stringify({
@@ -246,14 +246,16 @@ test('plugins named in a configuration file load the engine on the JavaScript th
     const file = ${JSON.stringify(path.join(dir, 'a.js'))};
     (async () => {
       const out = [];
-      await c.transform(file, 'let foo;').then((o) => out.push(o.code), (e) => out.push(e.message));
+      // Several workers meet the plugin at once.
+      for (const r of await Promise.allSettled([1, 2, 3].map(() => c.transform(file, 'let foo;'))))
+        out.push(r.status === 'fulfilled' ? r.value.code : r.reason.message);
       out.push(c.transformSync(file, 'let foo;').code);
       out.push((await c.transform(file, 'let foo;')).code);
       console.log(JSON.stringify(out));
     })();`;
   const out = JSON.parse(require('node:child_process').execFileSync(process.execPath, ['-e', script], { cwd: dir, encoding: 'utf8' }));
-  assert.match(out[0], /the WebAssembly plugin engine is not loaded/);
-  assert.deepEqual(out.slice(1), ['var bar;\n', 'var bar;\n']);
+  // The first call's worker has the JavaScript thread load the engine.
+  assert.deepEqual(out, Array(5).fill('var bar;\n'));
 });
 
 test('the process ends as it asks after a plugin ran, in every order', () => {
@@ -290,6 +292,79 @@ test('the process ends as it asks after a plugin ran, in every order', () => {
     const r = spawnSync(process.execPath, ['-e', head + script], { encoding: 'utf8' });
     assert.deepEqual([r.status, r.signal], [status, null], `${script}\n${r.stderr}`);
   }
+});
+
+test('a plugin name with a directory part resolves from its configuration\'s directory', () => {
+  // [where the configuration is (a .quarnrc's directory, or null for the
+  // options given to Compiler, read from the working directory), the name,
+  // where the plugin file lies]
+  const rows = [
+    [null, './sub/p1.wasm', 'sub/p1.wasm'],
+    [null, 'sub/../p2.wasm', 'p2.wasm'],
+    ['rc/a', './p3.wasm', 'rc/a/p3.wasm'],
+    ['rc/b/c', '../p4.wasm', 'rc/b/p4.wasm'],
+    ['rc/d', './lib/p5.wasm', 'rc/d/lib/p5.wasm'],
+  ];
+  const root = fs.mkdtempSync(path.join(scratch, 'names-'));
+  const cwd = process.cwd();
+  try {
+    process.chdir(root);
+    rows.forEach(([rc, name, file], i) => {
+      fs.mkdirSync(path.dirname(path.join(root, file)), { recursive: true });
+      fs.copyFileSync(plugin('rename.wasm'), path.join(root, file));
+      const plugins = [[name, { from: 'foo', to: `b${i}r` }]];
+      let c;
+      let input = 'a.js';
+      if (rc) {
+        fs.mkdirSync(path.join(root, rc), { recursive: true });
+        fs.writeFileSync(path.join(root, rc, '.quarnrc'), JSON.stringify({ jsc: { experimental: { plugins } } }));
+        c = compiler({});
+        input = path.join(root, rc, 'a.js');
+      } else {
+        c = withPlugins(plugins);
+      }
+      assert.equal(c.transformSync(input, 'let foo;').code, `var b${i}r;\n`, name);
+      c.release();
+    });
+  } finally {
+    process.chdir(cwd);
+  }
+});
+
+test('compiled modules are kept under cacheRoot for the next process, which reads them back', () => {
+  const root = fs.mkdtempSync(path.join(scratch, 'cache-'));
+  const run = (cacheRoot, runs) => {
+    const script = `
+      const { Compiler } = require(${JSON.stringify(path.resolve(process.env.QUARN_ADDON))});
+      const c = new Compiler({ quarn: JSON.stringify({ jsc: { experimental: { cacheRoot: ${JSON.stringify(cacheRoot)},
+        plugins: [[${JSON.stringify(plugin('rename.wasm'))}, { from: 'foo', to: 'bar' }]] } } }), extensions: {} });
+      let out;
+      for (let i = 0; i < ${runs}; i++) out = c.transformSync('a.js', 'let foo = ' + i + ';').code;
+      console.log(out);`;
+    return require('node:child_process').execFileSync(process.execPath, ['-e', script], { cwd: scratch, encoding: 'utf8' }).trim();
+  };
+  const dir = path.join(root, 'plugins', `v7_linux_${process.arch === 'x64' ? 'x86_64' : 'aarch64'}_0.112.2`);
+  const entries = () => (fs.existsSync(dir) ? fs.readdirSync(dir) : []);
+  // Written once the engine gives the module's form: its hot code is
+  // optimised after a few hundred runs.
+  assert.equal(run(root, 400), 'var bar = 399;');
+  const [name] = entries();
+  assert.match(name, /^[0-9a-f]{64}$/);
+  const file = path.join(dir, name);
+  const written = fs.readFileSync(file);
+  // Read back, not written again.
+  assert.equal(run(root, 1), 'var bar = 0;');
+  assert.deepEqual(fs.readFileSync(file), written);
+  // A damaged or foreign entry is removed and the module compiled again.
+  for (const damage of [(b) => { b[b.length >> 1] ^= 1; return b; }, (b) => b.subarray(0, 20), () => Buffer.from('garbage')]) {
+    fs.writeFileSync(file, damage(Buffer.from(written)));
+    assert.equal(run(root, 1), 'var bar = 0;');
+    assert.deepEqual(entries(), []);
+  }
+  // A root that is a file: no disk cache, no error.
+  const plain = path.join(root, 'plain');
+  fs.writeFileSync(plain, '');
+  assert.equal(run(plain, 1), 'var bar = 0;');
 });
 
 test('a plugin path that names no module says which, quoting one line of it at most', () => {

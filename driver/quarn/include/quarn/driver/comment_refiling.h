@@ -24,7 +24,7 @@ class CommentRefiling {
   void run(ast::Program& program);
 
  private:
-  void sync_comments_with_positions();
+  void sync_comments_with_positions(BytePos program_start);
 
   std::optional<SingleThreadedComments> comments_;
   std::vector<Span> known_spans_;

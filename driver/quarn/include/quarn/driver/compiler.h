@@ -61,10 +61,6 @@ class Compiler {
   // call loads its file into it and drops it at the end.
   std::shared_ptr<SourceMap> new_call_source_map() const;
 
-  // The compiler's `.quarnrc` search (see QuarnrcCache for when a new or
-  // edited file counts).
-  QuarnrcCache& quarnrc_cache() const { return *quarnrc_cache_; }
-
   // Parses one file of `cm`; syntax errors are emitted on `handler` and the
   // error is "Syntax Error". Nodes go to the current arena (ast::ArenaScope).
   // `facts`, when given, receives what the parse met.
@@ -90,7 +86,6 @@ class Compiler {
 
  private:
   std::shared_ptr<SourceMap> cm_;
-  std::unique_ptr<QuarnrcCache> quarnrc_cache_ = std::make_unique<QuarnrcCache>();
 };
 
 }  // namespace quarn::driver

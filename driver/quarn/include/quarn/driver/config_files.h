@@ -4,12 +4,10 @@
 // `exclude`, and the built-in list that picks the syntax by file extension.
 
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "absl/container/flat_hash_map.h"
+#include <vector>
 
 #include "quarn/common/error.h"
 #include "quarn/common/file_name.h"
@@ -18,34 +16,43 @@
 
 namespace quarn::driver {
 
-// The `.quarnrc` search of one compiler, made once per directory of input
-// files. A file it found is checked to exist at each use (and read anew, so
-// an edit counts at the next call); a deleted one makes the search run again.
-// A `.quarnrc` added where the search found none, or nearer to the files than
-// the one it found, counts for a new compiler. Thread-safe.
-class QuarnrcCache {
+// While one lives on a thread, the `.quarnrc` searches there answer from what
+// the first one found: one call that reads a file's syntax before the road
+// reads its configuration searches once. Lives no longer than that call, so
+// that a file made, edited or removed counts at the next one.
+class QuarnrcSearchScope {
  public:
-  std::optional<std::string> locate(std::string_view file_path,
-                                    std::optional<std::string_view> root, options::RootMode mode);
+  QuarnrcSearchScope();
+  ~QuarnrcSearchScope();
+  QuarnrcSearchScope(const QuarnrcSearchScope&) = delete;
+  QuarnrcSearchScope& operator=(const QuarnrcSearchScope&) = delete;
+
+  // The search through the innermost live scope, if any.
+  static std::optional<std::string> locate(std::string_view file_path,
+                                           std::optional<std::string_view> root,
+                                           options::RootMode mode);
 
  private:
-  std::mutex mutex_;
-  // Keyed by the search's root, its mode and the file's directory.
-  absl::flat_hash_map<std::string, std::optional<std::string>> found_;
+  struct Entry {
+    std::string key;
+    std::optional<std::string> found;
+  };
+  QuarnrcSearchScope* outer_;
+  // A call searches for one file, so a couple of entries at most.
+  std::vector<Entry> entries_;
 };
 
 // The configuration for a file: from the options' `configFile`, a located
-// `.quarnrc` (through `cache` when given) or the built-in list. Absent: the
+// `.quarnrc` (searched anew at each call, so that a file made, edited or
+// removed since counts at the next one) or the built-in list. Absent: the
 // file is not to be compiled.
 Result<std::optional<options::Config>, Error> read_config(const options::Options& opts,
-                                                          const FileName& file_name,
-                                                          QuarnrcCache* cache = nullptr);
+                                                          const FileName& file_name);
 // The same, where a real file with no `.quarnrc` takes its built-in entry
 // without a configuration being written: `builtin` is set to the entry's
 // parser (the entry sets nothing else but the matchers) and `out` stays
 // null. Otherwise `out` holds what read_config gives (null for nullopt).
 Result<bool, Error> read_config_or_builtin(const options::Options& opts, const FileName& file_name,
-                                           QuarnrcCache* cache,
                                            std::unique_ptr<options::Config>& out,
                                            const Syntax*& builtin);
 // The parser of the built-in entry for a file (not fitted to its name).
@@ -93,7 +100,6 @@ options::Config select_builtin(std::string_view path);
 // the built-in list by extension), fitted to the file name; ECMAScript when
 // neither sets one. A file the call's own configuration excludes reads no
 // `.quarnrc` (the road reports it as ignored).
-Result<Syntax, Error> file_syntax(const options::Options& opts, const FileName& file_name,
-                                  QuarnrcCache* cache = nullptr);
+Result<Syntax, Error> file_syntax(const options::Options& opts, const FileName& file_name);
 
 }  // namespace quarn::driver

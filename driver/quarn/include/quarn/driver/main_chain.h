@@ -341,6 +341,8 @@ struct ChainSettings {
   // member runs before the resource-management slot and builds none, so the
   // slot is left empty.
   bool may_hold_using = true;
+  // False when the parser met no `@`.
+  bool may_hold_decorators = true;
   // The lowerable features of the file as the compatibility chain receives
   // it: the parser's census with what the members before the chain may add.
   ecma::SyntaxCensus census = ecma::kEveryFeature;

@@ -14,11 +14,12 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quarn::plugin_runner::engine {
 
 // Bumped whenever anything below changes shape.
-inline constexpr uint32_t kEngineInterfaceVersion = 1;
+inline constexpr uint32_t kEngineInterfaceVersion = 2;
 
 enum class Outcome : uint8_t {
   Ok,
@@ -83,6 +84,18 @@ class Engine {
   virtual std::unique_ptr<Instance> instantiate(const Module& module,
                                                 std::span<const HostImport> imports,
                                                 std::string& error) = 0;
+  // The engine's own form of a compiled module, for a later process; empty
+  // while it gives none (V8 writes optimised code only, so a module gives
+  // something once its hot functions have been optimised).
+  virtual std::vector<uint8_t> serialize(const Module&) { return {}; }
+  // A module read back from that form and the module's bytes; null with
+  // `error` set when the engine refuses the form.
+  virtual std::shared_ptr<const Module> deserialize(std::span<const uint8_t> /*form*/,
+                                                    std::span<const uint8_t> /*bytes*/,
+                                                    std::string& error) {
+    error = "the engine reads no compiled module";
+    return nullptr;
+  }
 };
 
 // The C entry of the engine's shared object.

@@ -46,25 +46,40 @@ struct PluginModuleSource {
 
 class PluginCache {
  public:
-  // Compiled modules stay in memory for the process's life and nothing is
-  // kept on disk: V8 serialises no compiled module under Node.js's default
-  // flags, and the flags that make it do so apply to the whole process.
-  explicit PluginCache(std::optional<std::string> cache_root);
+  // Compiled modules stay in memory for the process's life. With a disk
+  // cache (`disk` and a usable directory under the root, or `.quarn` in the
+  // working directory), the engine's form of each compiled module is kept
+  // there under the hash of the module's bytes once the engine gives one,
+  // and a later process reads it back instead of compiling.
+  explicit PluginCache(std::optional<std::string> cache_root, bool disk = false);
 
   bool contains(const std::string& name) const;
   Status<Error> load_module(const std::string& path, const std::string& name);
   std::optional<PluginModuleSource> get(const std::string& name);
   const std::optional<std::string>& root() const { return cache_root_; }
-  // Drops every compiled module (the engine is about to go).
+  // The directory of the disk cache; empty without one.
+  const std::string& disk_dir() const { return disk_dir_; }
+  // Drops every compiled module (the engine is about to go), keeping on
+  // disk what the engine gives of them first.
   void drop_compiled();
+  // After a plugin ran: keeps its compiled form on disk once the engine
+  // gives one. Call without the cache's lock (it takes it).
+  static void keep_on_disk(const std::string& name);
 
  private:
   struct Compiled {
     std::shared_ptr<const std::vector<uint8_t>> bytes;
     std::shared_ptr<const ModuleInfo> info;
     std::shared_ptr<const engine::Module> module;
+    // The file of the disk cache, and whether it holds this module's form.
+    std::string disk_file;
+    bool on_disk = false;
+    // Runs after which the engine's form was asked for: a module whose code
+    // is not optimised gives none, and asking walks all of it.
+    int asked = 0;
   };
   std::optional<std::string> cache_root_;
+  std::string disk_dir_;
   absl::flat_hash_map<std::string, std::shared_ptr<const std::vector<uint8_t>>> raw_modules_;
   absl::flat_hash_map<std::string, Compiled> compiled_modules_;
 };
