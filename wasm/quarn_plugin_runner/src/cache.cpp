@@ -16,7 +16,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "blake3.h"
+#include "module_hash.h"
 #include "quarn/common/source_file.h"
 #include "quarn/common/trace.h"
 #include "quarn/plugin_runner/plugin_host.h"

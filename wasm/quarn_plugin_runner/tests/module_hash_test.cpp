@@ -2,7 +2,7 @@
 // that every process and machine finds the same entry: the hash of inputs
 // that end inside a block, on a chunk's edge and across several levels of
 // the chunk tree.
-#include "blake3.h"
+#include "module_hash.h"
 
 #include <gtest/gtest.h>
 
