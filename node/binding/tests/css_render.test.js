@@ -63,6 +63,33 @@ const keyframes = {
   body: '<p class="k1">a</p><p class="k2">b</p><p class="k3">c</p>',
 };
 
+// Values a bare literal would put out of range (calc() clamps and rounds),
+// colour channels at halves, lists the browser drops, and rule joins that
+// would change what a selector list or a layer means.
+const ranges = {
+  name: 'ranges',
+  css: `.r1{width:calc(-6px)}.r2{position:relative;z-index:calc(1.5)}.r3{counter-reset:c calc(1.5)}
+.r4{border:calc(-1.5vw) dashed currentcolor}.r5{width:calc(0)}.r6{font-size:calc(.5ex)}
+.r3::before{content:counter(c)}
+.c1{color:rgb(50%,0%,0%)}.c2{color:blue;color:rgb(50%,0,0)}.c3{color:hwb(200 0% 35%)}
+.d1{display:block table list-item}
+.y .z p{color:green}#x{color:red;& p{color:blue}}.y{color:red;& p{color:blue}}
+@layer{b{color:red!important}}@layer{b{color:blue!important}}
+ns|p{color:red}.ns1{color:red}`,
+  body: '<div class="r1">a</div><p class="r2">b</p><p class="r3">c</p><p class="r4">d</p>' +
+    '<div class="r5">e</div><p class="r6">f</p><p class="c1">g</p><p class="c2">h</p>' +
+    '<p class="c3">i</p><div class="d1">j</div><div class="y"><div class="z"><p>k</p></div></div>' +
+    '<p id="x">l</p><b>m</b><p class="ns1">n</p>',
+};
+
+// Rules in front of an @import or @namespace make the browser ignore it.
+const order = {
+  name: 'order',
+  css: `i{}@import url("data:text/css,p.im{color:red}");@namespace h url(http://www.w3.org/1999/xhtml);
+h|p.ns{color:red}.ns2{color:red}.im{color:green}`,
+  body: '<p class="im">a</p><p class="ns">b</p><p class="ns2">c</p>',
+};
+
 const chromiumPaths = ['/usr/bin/chromium', '/usr/bin/chromium-browser'];
 
 // Elements that match a sample of the sheet's class selectors, inside a few
@@ -150,7 +177,7 @@ test('Chromium computes the same styles for the original and the minified sheets
       const css = fs.readFileSync(path.join(nodeModules, name), 'utf8');
       return { name, css, body: fixture(css, 150) };
     });
-    pages.push(own, nesting, keyframes);
+    pages.push(own, nesting, keyframes, ranges, order);
     for (const { name, css, body } of pages) {
       const minified = quarn.minifyCssSync(name, css, { sourceMap: false }).code;
       const before = await computed(page, css, body);
