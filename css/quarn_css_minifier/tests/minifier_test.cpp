@@ -188,6 +188,9 @@ TEST(CssMinifier, Colours) {
       {"a{color:rgb(50%,0,0)}", "a{color:rgb(50%,0,0)}"},
       {"a{color:hsl(none,100%,50%)}", "a{color:hsl(none,100%,50%)}"},
       {"a{color:rgb(0,0,0,)}", "a{color:rgb(0,0,0,)}"},
+      // Browsers take hsl() and hwb() percentages past 100% unclamped.
+      {"a{color:hsl(30 101% 60%)}", "a{color:hsl(30 101%60%)}"},
+      {"a{color:hwb(30 120% 10%)}", "a{color:hwb(30 120%10%)}"},
       {"a{color:rgb(0 0 0 / 50%)}", "a{color:rgba(0,0,0,.5)}"},
       {"a{color:rgba(0,0,0,0.05)}", "a{color:rgba(0,0,0,5%)}"},
       // An alpha becomes a percentage on its decimal digits: 0.07 * 100 is
@@ -486,6 +489,8 @@ TEST(CssMinifier, OneRunIsFinal) {
       {"a{a:\"x\n  b}", "a{a:\"x\n b}"},
       {"a{t:'\n", "a{t:'\n}"},
       {"a{color:red;b:url(x y", "a{color:red;b:url(x y)}"},
+      // -1 as a percentage is -100%, which is -1 again.
+      {"a{x:rgb(.5%,1,0,-1);y:rgba(0,0,0,-.5)}", "a{x:rgb(.5%,1,0,-1);y:rgba(0,0,0,0)}"},
       {"a{b:url(x\\", "a{b:url(x)}"},
       {"{\\", "{\\\n}"},
       {"a{b:c\\\n}", "a{b:c\\\n}"},

@@ -255,10 +255,13 @@ void compress_alpha_value(AlphaValue& alpha) {
       alpha = AlphaValue(make_number(p.span, p.value.value / 100));
   } else {
     const Number& n = alpha.number();
-    if (n.value < 0.1 && n.value != 0) {
+    // Not where the percentage would turn back into this number (-1 and
+    // -100%): one run must leave the value as the next one does.
+    double percent = scale_decimal(n.value, 2);
+    if (n.value < 0.1 && n.value != 0 && std::fmod(percent, 10) != 0.0) {
       Percentage p;
       p.span = n.span;
-      p.value = make_number(Span(), scale_decimal(n.value, 2));
+      p.value = make_number(Span(), percent);
       alpha = AlphaValue(std::move(p));
     }
   }
@@ -320,6 +323,14 @@ void compress_color(Compressor&, Color& color) {
   } else {
     std::optional<double> h, s, l;
     auto args = collect_arguments(f);
+    // Browsers do not clamp these percentages before the conversion, and
+    // its result then depends on their rounding: such colours stay.
+    for (size_t i = 1; i < 3; ++i) {
+      const ComponentValue* v = at(args, i);
+      if (v && v->is_percentage() &&
+          !(v->percentage().value.value >= 0 && v->percentage().value.value <= 100))
+        return;
+    }
     h = get_hue(at(args, 0));
     s = get_percentage(at(args, 1));
     l = get_percentage(at(args, 2));

@@ -215,7 +215,19 @@ void unwrap_calc(const Compressor& c, ComponentValue& v) {
   CalcProduct& p = sum.expressions[0].product();
   if (p.expressions.size() != 1 || !p.expressions[0].is_value()) return;
   auto out = calc_value_to_component_value(p.expressions[0].value());
-  if (out && unwraps_to(c, *out)) v = std::move(*out);
+  if (!out || !unwraps_to(c, *out)) return;
+  // A whole number prints as its digits: `1e3` is no integer to a browser.
+  if (out->is_number()) {
+    const Number& n = out->number();
+    if (n.value == std::trunc(n.value) && std::fabs(n.value) < 9e15) {
+      Integer i;
+      i.span = n.span;
+      i.value = static_cast<int64_t>(n.value);
+      v = ComponentValue(std::move(i));
+      return;
+    }
+  }
+  v = std::move(*out);
 }
 
 void zero_length(ComponentValue& v) {
