@@ -251,7 +251,7 @@ function declarationSheet(r) {
       default: return `calc(${v})`;
     }
   };
-  const pct = () => pick(['0', '.5', '10', '30', '49.5', '50', '50.5', '70', '90', '99.9', '100', '101', '-1', String(int(1001) / 10)]) + '%';
+  const pct = () => pick(['0', '.5', '10', '30', '35', '49.5', '50', '50.5', '65', '70', '77', '90', '93', '99.9', '100', '101', '-1', String(int(1001) / 10)]) + '%';
   const channel = () => pick(['0', '127.5', '128', '255', '256', '-1', String(int(256)), '.5']);
   const alpha = () => pick(['0', '.05', '.5', '1', '1.5', '50%', '5%', '100%', '-1', '.07', 'none']);
   const hue = () => pick(['0', '30', '90', '120', '200', '-120', '360', '400']) + pick(['', '', 'deg', 'turn', 'rad']);
@@ -266,12 +266,14 @@ function declarationSheet(r) {
       return out;
     };
     const withAlpha = () => (chance(0.4) ? alpha() : undefined);
-    switch (int(7)) {
+    switch (int(8)) {
       case 0: return `rgb(${list([part(pct), part(pct), part(pct)], withAlpha())})`;
       case 1: return `rgb(${list([part(channel), part(channel), part(channel)], withAlpha())})`;
       case 2: return `${pick(['rgb', 'rgba'])}(${list([part(pick([pct, channel])), part(pick([pct, channel])), part(pick([pct, channel]))], withAlpha())})`;
       case 3: return `${pick(['hsl', 'hsla'])}(${list([part(hue), part(pct), part(pct)], withAlpha())})`;
       case 4: return `hwb(${list([part(hue), part(pct), part(pct)], withAlpha())})`;
+      // Channels that are halves before rounding.
+      case 6: return `hwb(200 ${pick(['0% 35%', '6% 28%', '30% 0%', '42% 56%', '72% 21%', '93% 77%'])})`;
       case 5: return '#' + Array.from({ length: pick([3, 4, 6, 8]) }, () => pick('0123456789abcdefF'.split(''))).join('');
       default: return pick(['white', 'grey', 'fuchsia', 'Red', 'transparent', 'REBECCAPURPLE', 'navy', 'currentcolor']);
     }
@@ -336,21 +338,39 @@ function ruleSheet(r) {
   // Few blocks and selectors, so neighbours often share one.
   const blocks = Array.from({ length: 3 }, block);
   const rule = () => `${pick(selectors)}{${pick(blocks)}}`;
+  // Rules an @import or @namespace must follow, and what they bring: the
+  // imported rules set properties nothing else sets, so they show.
   const statements = [
-    'i{}', '@media print{}', '@keyframes k{}', '@keyframes k{to{color:red}}', '@layer a, b;',
-    '@import url("data:text/css,p.z{background-color:red}");', '@import url("data:text/css,b{color:purple!important}");',
+    'i{}', 'i{}', '@media print{}', '@keyframes k{}', '@keyframes k{to{color:red}}', '@layer a, b;',
+    '@import url("data:text/css,p.z{outline:3px solid red}");', '@import url("data:text/css,b{text-decoration:underline}");',
     '@namespace h url(http://www.w3.org/1999/xhtml);', '@namespace ns url(http://example.com/n);',
   ];
   let css = '';
-  for (let i = int(4); i > 0; i--) css += pick(statements);
+  for (let i = int(5); i > 0; i--) css += pick(statements);
   for (let i = 3 + int(8); i > 0; i--) {
-    if (chance(0.25)) {
+    if (chance(0.1)) {
+      // Neighbours with one block whose nested rule competes with another
+      // rule: `&` takes the highest specificity of a joined list.
+      const target = pick(['p', 'b']);
+      const nested = `color:${pick(colours)};& ${target}{color:${pick(colours)}}`;
+      css += `${pick(['.y .z ', '.y ', 'div '])}${target}{color:${pick(colours)}}` +
+        `${pick(['#x', '#x.y', '.y'])}{${nested}}${pick(['.y', '.z', 'div', '#x'])}{${nested}}`;
+    } else if (chance(0.1)) {
+      // Neighbouring layers: the earlier one's important declarations win.
+      const sel = pick(['b', 'p', '.z']);
+      const imp = () => (chance(0.85) ? '!important' : '');
+      css += `${pick(['@layer', '@layer', '@layer a'])}{${sel}{color:${pick(colours)}${imp()}}}` +
+        `${pick(['@layer', '@layer', '@layer b'])}{${sel}{color:${pick(colours)}${imp()}}}`;
+    } else if (chance(0.25)) {
       const layer = pick(['@layer', '@layer', '@layer a', '@layer b', '@layer a.c', '@media screen']);
       css += `${layer}{${Array.from({ length: 1 + int(2) }, rule).join('')}}`;
     } else {
       css += rule();
     }
   }
+  // Input cut off in a url, a bad url or a string must print as what reads
+  // back the same.
+  if (chance(0.15)) css += pick(['b{color:red;b:url(x y', 'b{b:url(x', 'b{b:"x', 'b{b:url(x y\\']);
   const body = '<div id="x" class="y"><p class="z">a<b>b</b><i>i</i></p></div>' +
     '<div class="y"><div class="z"><p>c<b>d</b></p></div></div><p class="z">e</p><p>f</p><b class="y">g</b>';
   return { css, body };
