@@ -360,6 +360,8 @@ TEST(CssMinifier, OneValueCalcKeepsItsRange) {
       {"a{margin:calc(-6px)}", "a{margin:-6px}"},
       {"a{z-index:calc(1.5)}", "a{z-index:calc(1.5)}"},
       {"a{z-index:calc(3)}", "a{z-index:3}"},
+      {"a{-webkit-animation-iteration-count:calc(2);-webkit-flex-grow:calc(1.5)}",
+       "a{-webkit-animation-iteration-count:2;-webkit-flex-grow:1.5}"},
       {"a{counter-reset:c calc(1.5)}", "a{counter-reset:c calc(1.5)}"},
       {"a{border:calc(-1.5vw) dashed}", "a{border:calc(-1.5vw)dashed}"},
       {"a{width:calc(0)}", "a{width:calc(0)}"},

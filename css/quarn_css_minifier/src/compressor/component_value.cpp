@@ -111,6 +111,12 @@ ValueRange value_range(Atom property) {
       {"text-underline-offset", {false, false, true, false}},
   };
   const ValueRange* r = kRanges.find(property);
+  if (!r) {
+    // A vendor's form takes the values of the standard one.
+    std::string_view n = property.str();
+    for (std::string_view prefix : {"-webkit-", "-moz-", "-ms-", "-o-"})
+      if (n.starts_with(prefix)) r = kRanges.find(Atom(n.substr(prefix.size())));
+  }
   return r ? *r : ValueRange{};
 }
 
