@@ -1,6 +1,7 @@
 // minifyCssSync against lightningcss's transform({minify: true}) over the
 // frameworks' stylesheets, in one Node process and run.
 //   node bench/css/minify.mjs [--rounds N]
+// Prints the time of each and the output bytes over all the files.
 // Needs the release build and the npm peers (scripts/setup).
 import { createRequire } from 'node:module';
 import fs from 'node:fs';
@@ -26,8 +27,10 @@ const tools = {
 };
 
 const best = {};
+const size = {};
 for (const [name, run] of Object.entries(tools)) {
-  for (const f of files) run(f);  // warm up
+  size[name] = 0;
+  for (const f of files) size[name] += run(f);  // warm up
   best[name] = Infinity;
   for (let r = 0; r < rounds; r++) {
     const t0 = process.hrtime.bigint();
@@ -38,3 +41,4 @@ for (const [name, run] of Object.entries(tools)) {
 for (const [name, ms] of Object.entries(best))
   console.log(`${name.padEnd(13)} ${ms.toFixed(1).padStart(8)} ms  ${(bytes / 1048576 / (ms / 1000)).toFixed(1)} MiB/s`);
 console.log(`quarn / lightningcss time: ${(best.quarn / best.lightningcss).toFixed(3)} (${files.length} files, ${(bytes / 1048576).toFixed(2)} MiB, best of ${rounds})`);
+console.log(`output bytes: quarn ${size.quarn}, lightningcss ${size.lightningcss} (${(size.quarn / size.lightningcss).toFixed(4)})`);

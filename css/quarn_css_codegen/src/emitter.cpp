@@ -784,6 +784,22 @@ std::string_view closed_string(std::string_view raw, std::string& storage) {
   return storage;
 }
 
+// A bad url the file ended in has no closing `)`: it gets one, or the `}`
+// printed after it would read back as part of it (and gain another `}` at
+// each run). As in a string, a backslash that ended the file goes.
+std::string_view closed_bad_url(std::string_view raw, std::string& storage) {
+  size_t slashes = 0;
+  for (size_t i = raw.size(); i > 0 && raw[i - 1] == '\\'; --i) ++slashes;
+  if (!raw.empty() && raw.back() == ')') {
+    size_t before = 0;
+    for (size_t i = raw.size() - 1; i > 0 && raw[i - 1] == '\\'; --i) ++before;
+    if (before % 2 == 0) return raw;
+  }
+  storage.assign(raw.substr(0, raw.size() - (slashes % 2)));
+  storage.push_back(')');
+  return storage;
+}
+
 }  // namespace
 
 void Emitter::emit_token(const TokenAndSpan& t) {
@@ -799,9 +815,11 @@ void Emitter::emit_token(const TokenAndSpan& t) {
       w_.write_multiline_text(t.span, k.raw.str());
       w_.line_break_due();
       return;
-    case TokenKind::BadUrl:
-      w_.write_multiline_text(t.span, k.raw.str());
+    case TokenKind::BadUrl: {
+      std::string storage;
+      w_.write_multiline_text(t.span, closed_bad_url(k.raw.str(), storage));
       return;
+    }
     case TokenKind::Url:
       w_.write_multiline_text(t.span, token_source_text(k));
       return;

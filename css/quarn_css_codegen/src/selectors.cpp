@@ -32,10 +32,30 @@ void Emitter::emit_selector_list(const SelectorList& n) {
   }
 }
 
+namespace {
+
+// `/deep/` and a compound that starts with `*` would print as the start of
+// a comment.
+bool starts_with_star(const ComplexSelectorChildren& c) {
+  if (!c.is_compound_selector()) return false;
+  const CompoundSelector& s = c.compound_selector();
+  if (s.nesting_selector || !s.type_selector) return false;
+  const auto& prefix = s.type_selector->is_universal() ? s.type_selector->universal().prefix
+                                                       : s.type_selector->tag_name().name.prefix;
+  if (prefix) return prefix->namespace_ && prefix->namespace_->is_any();
+  return s.type_selector->is_universal();
+}
+
+}  // namespace
+
 void Emitter::emit_relative_selector(const RelativeSelector& r) {
   if (r.combinator) {
     w_.write_text(r.combinator->span, enum_text(r.combinator->value));
-    optional_space();
+    if (r.combinator->value == CombinatorKind::Deep && !r.selector.children.empty() &&
+        starts_with_star(r.selector.children[0]))
+      w_.write_text(" ");
+    else
+      optional_space();
   }
   emit_complex_selector(r.selector);
 }
@@ -73,6 +93,9 @@ void Emitter::emit_complex_selector(const ComplexSelector& n) {
       emit_compound_selector(c.compound_selector());
     else
       w_.write_text(c.combinator().span, enum_text(c.combinator().value));
+    if (config_.minify && c.is_combinator() && c.combinator().value == CombinatorKind::Deep &&
+        i + 1 < n.children.size() && starts_with_star(n.children[i + 1]))
+      w_.write_text(" ");
     if (!config_.minify && i + 1 < n.children.size()) {
       auto descendant = [](const ComplexSelectorChildren& x) {
         return x.is_combinator() && x.combinator().value == CombinatorKind::Descendant;

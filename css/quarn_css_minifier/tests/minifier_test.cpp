@@ -70,6 +70,34 @@ TEST(CssMinifier, RuleLists) {
       // stay apart (their selectors may still join).
       {"A{color:red} a{color:blue}", "A{color:red}a{color:#00f}"},
       {"A{color:red} a{color:red}", "A,a{color:red}"},
+      // Each @layer without a name is a layer of its own.
+      {"@layer{b{color:red!important}}@layer{b{color:blue!important}}",
+       "@layer{b{color:red!important}}@layer{b{color:#00f!important}}"},
+      // A prefix no @namespace declares voids the selector's whole list.
+      {"ns|p{color:red} b{color:red}", "ns|p{color:red}b{color:red}"},
+      {"[ns|x]{color:red} b{color:red}", "[ns|x]{color:red}b{color:red}"},
+      {"@namespace ns \"x\"; ns|p{color:red} b{color:red}", "@namespace ns\"x\";ns|p,b{color:red}"},
+      {"a{} @namespace ns \"x\"; ns|p{color:red} b{color:red}",
+       "a{}@namespace ns\"x\";ns|p{color:red}b{color:red}"},
+      {"*|p{color:red} |b{color:red}", "*|p,|b{color:red}"},
+      // `&` in a nested rule takes the highest specificity of the list.
+      {"#x{color:red;& p{color:blue}}.y{color:red;& p{color:blue}}",
+       "#x{color:red;& p{color:#00f}}.y{color:red;& p{color:#00f}}"},
+      {".x{color:red;& p{color:blue}}.y{color:red;& p{color:blue}}",
+       ".x,.y{color:red;& p{color:#00f}}"},
+      {"#x{color:red}.y{color:red}", "#x,.y{color:red}"},
+  });
+}
+
+// An @import or @namespace after another rule is ignored; the rule before
+// it stays even when it is empty or overridden, so that it stays ignored.
+TEST(CssMinifier, RulesBeforeAMisplacedImportStay) {
+  check({
+      {"i{} @import \"x.css\";", "i{}@import\"x.css\";"},
+      {"@media print{} @namespace x \"y\";", "@media print{}@namespace x\"y\";"},
+      {"@keyframes k{to{top:0}} @import \"x\"; @keyframes k{to{top:1px}}",
+       "@keyframes k{to{top:0}}@import\"x\";@keyframes k{to{top:1px}}"},
+      {"@import \"a.css\"; i{} b{color:red}", "@import\"a.css\";b{color:red}"},
   });
 }
 
@@ -151,7 +179,18 @@ TEST(CssMinifier, Colours) {
       {"a{color:#abcdefff}", "a{color:#abcdef}"},
       {"a{color:rgb(255,0,0)}", "a{color:red}"},
       {"a{color:rgb(100%,100%,100%)}", "a{color:#fff}"},
-      {"a{color:rgb(50%,0,0)}", "a{color:#7f0000}"},
+      // Channels round as browsers round them: 50% is 127.5, so 128.
+      {"a{color:rgb(50%,0%,0%)}", "a{color:maroon}"},
+      {"a{color:rgb(90% 0% 10%)}", "a{color:#e6001a}"},
+      {"a{color:hwb(200 0% 35%)}", "a{color:#006fa6}"},
+      {"a{color:hwb(0 93% 77%)}", "a{color:#8c8c8c}"},
+      // Lists the browser drops stay so.
+      {"a{color:rgb(50%,0,0)}", "a{color:rgb(50%,0,0)}"},
+      {"a{color:hsl(none,100%,50%)}", "a{color:hsl(none,100%,50%)}"},
+      {"a{color:rgb(0,0,0,)}", "a{color:rgb(0,0,0,)}"},
+      // Browsers take hsl() and hwb() percentages past 100% unclamped.
+      {"a{color:hsl(30 101% 60%)}", "a{color:hsl(30 101%60%)}"},
+      {"a{color:hwb(30 120% 10%)}", "a{color:hwb(30 120%10%)}"},
       {"a{color:rgb(0 0 0 / 50%)}", "a{color:rgba(0,0,0,.5)}"},
       {"a{color:rgba(0,0,0,0.05)}", "a{color:rgba(0,0,0,5%)}"},
       // An alpha becomes a percentage on its decimal digits: 0.07 * 100 is
@@ -203,7 +242,10 @@ TEST(CssMinifier, Declarations) {
       {"a{display:inline flow-root}", "a{display:inline-block}"},
       {"a{display:block flow list-item}", "a{display:list-item}"},
       {"a{display:inline flow list-item}", "a{display:inline list-item}"},
-      {"a{display:block table list-item}", "a{display:table}"},
+      // Keyword sets outside the grammar are dropped by the browser: they stay.
+      {"a{display:block table list-item}", "a{display:block table list-item}"},
+      {"a{display:block block flow}", "a{display:block block flow}"},
+      {"a{display:flex grid}", "a{display:flex grid}"},
       {"a{margin:1px 2px 1px 2px}", "a{margin:1px 2px}"},
       {"a{margin:1px 2px 3px 2px}", "a{margin:1px 2px 3px}"},
       {"a{margin:1px 1px 1px}", "a{margin:1px}"},
@@ -301,12 +343,34 @@ TEST(CssMinifier, CalcSums) {
       {"a{width:calc(2 * (1px + 2%))}", "a{width:calc(4% + 2px)}"},
       {"a{width:calc(var(--a) + 1px)}", "a{width:calc(1px + var(--a))}"},
       {"a{width:calc(10px)}", "a{width:10px}"},
-      {"a{width:calc(var(--x))}", "a{width:var(--x)}"},
+      {"a{width:calc(var(--x))}", "a{width:calc(var(--x))}"},
       {"a{width:calc(1px / 0)}", "a{width:calc(1px/0)}"},
       // Minus infinity.
       {"a{width:calc(1px / -0)}", "a{width:calc(1px/-0)}"},
       {"a{width:calc(1px / (-0))}", "a{width:calc(1px/-0)}"},
       {"@supports(width:calc(1px + 2px)){a{top:0}}", "@supports(width:calc(1px + 2px)){a{top:0}}"},
+  });
+}
+
+// calc() clamps what a bare value out of the property's range makes
+// invalid, and rounds where an integer is asked: it stays around such values.
+TEST(CssMinifier, OneValueCalcKeepsItsRange) {
+  check({
+      {"a{width:calc(-6px)}", "a{width:calc(-6px)}"},
+      {"a{margin:calc(-6px)}", "a{margin:-6px}"},
+      {"a{z-index:calc(1.5)}", "a{z-index:calc(1.5)}"},
+      {"a{z-index:calc(3)}", "a{z-index:3}"},
+      {"a{-webkit-animation-iteration-count:calc(2);-webkit-flex-grow:calc(1.5)}",
+       "a{-webkit-animation-iteration-count:2;-webkit-flex-grow:1.5}"},
+      {"a{counter-reset:c calc(1.5)}", "a{counter-reset:c calc(1.5)}"},
+      {"a{border:calc(-1.5vw) dashed}", "a{border:calc(-1.5vw)dashed}"},
+      {"a{width:calc(0)}", "a{width:calc(0)}"},
+      {"a{line-height:calc(0)}", "a{line-height:0}"},
+      {"a{font-size:calc(.5ex)}", "a{font-size:calc(.5ex)}"},
+      {"a{font-size:calc(10px)}", "a{font-size:10px}"},
+      {"a{width:max(calc(-5px),1px)}", "a{width:max(-5px,1px)}"},
+      {"a{transform:translate(calc(-5px))}", "a{transform:translate(-5px)}"},
+      {"a{width:calc(min(1px,2px))}", "a{width:min(1px,2px)}"},
   });
 }
 
@@ -426,6 +490,10 @@ TEST(CssMinifier, OneRunIsFinal) {
       {"a{a:\"\n}", "a{a:\"\n}"},
       {"a{a:\"x\n  b}", "a{a:\"x\n b}"},
       {"a{t:'\n", "a{t:'\n}"},
+      {"a{color:red;b:url(x y", "a{color:red;b:url(x y)}"},
+      // -1 as a percentage is -100%, which is -1 again.
+      {"a{x:rgb(.5%,1,0,-1);y:rgba(0,0,0,-.5)}", "a{x:rgb(.5%,1,0,-1);y:rgba(0,0,0,0)}"},
+      {"a{b:url(x\\", "a{b:url(x)}"},
       {"{\\", "{\\\n}"},
       {"a{b:c\\\n}", "a{b:c\\\n}"},
       {"[}\n/**/\n", "[}]"},

@@ -51,6 +51,14 @@ test('style elements: scoped CSS, class names and the import', () => {
       ['".a.jsx-H0 .b{a:1}.b .a.jsx-H0{a:2}.a.jsx-H0>.b{a:3}.x.y{a:4}.a .b:hover{a:5}.jsx-H0:global(.x){a:6}div.jsx-H0:global{a:7}' +
         '.jsx-H0:not(:global(.a)){a:8}:before{a:9}a.jsx-H0.jsx-H0:before:hover{a:10}:global() a.jsx-H0{a:11}' +
         '.c:global(.a:not(.b)),.d.jsx-H0{a:12}"']],
+    ['deep combinators: the compounds on both sides are scoped',
+      'export default () => <div><style jsx>{".a >>> .b{x:1} .c /DEEP/ .d{x:2} .e{& >>> .f{x:3}}"}</style></div>;',
+      ['".a.jsx-H0>>>.b.jsx-H0{x:1}.c.jsx-H0/deep/.d.jsx-H0{x:2}.e.jsx-H0{&.jsx-H0>>>.f.jsx-H0{x:3}}"']],
+    ['deep combinator before a universal selector in a global style',
+      'export default () => <div><style jsx global>{".a /deep/ *{x:1}"}</style></div>;', ['".a/deep/ *{x:1}"']],
+    ['a line break that is the only separator is a space',
+      'export default () => <div><style jsx>{`.b\n.c{x:y} div\np{margin:1px\n2px}`}</style></div>;',
+      ['".b.jsx-H0 .c.jsx-H0{x:y}div.jsx-H0 p.jsx-H0{margin:1px 2px}"']],
     ['rules in at-rules; keyframe selectors stay', 'export default () => <div><style jsx>{"@media (max-width: 10px){ a {x:y} } ' +
         '@keyframes k { from {x:y} }"}</style></div>;', ['"@media(max-width:10px){a.jsx-H0{x:y}}@keyframes k{0%{x:y}}"']],
     ['global style still unwraps :global()', 'export default () => <p><style jsx global>{".a:hover :global(.x){x:y}"}</style></p>;',

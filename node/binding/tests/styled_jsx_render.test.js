@@ -286,6 +286,17 @@ export const Edges = () => (
     \`}</style>
   </div>
 );
+// Line breaks that are the only separators between selectors (the Babel
+// plugin ends a declaration at a line break, so values are left out).
+export const Lines = () => (
+  <div className="b">
+    <p className="c">c</p>
+    <style jsx>{\`.b
+.c { margin: 1px }
+div
+p { color: red }\`}</style>
+  </div>
+);
 export const Fragment = ({ on }) => (
   <>
     <b className={on ? 'on' : undefined}>b</b>
@@ -311,7 +322,7 @@ export default () => (
     <R.ResolveDynamic theme={theme} />
     <R.Child />
     <O.Static /><O.Dynamic color="teal" size={7} /><O.Dynamic color="plum" size={3} />
-    <O.GlobalOneOff /><O.Edges /><O.Fragment on /><O.Fragment on={false} />
+    <O.GlobalOneOff /><O.Edges /><O.Fragment on /><O.Fragment on={false} /><O.Lines />
   </main>
 );
 `,

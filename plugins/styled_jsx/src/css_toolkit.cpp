@@ -20,6 +20,7 @@ std::optional<css::Stylesheet> parse_stylesheet(std::string_view text, BytePos b
   css::ParserConfig config;
   // Nested rules may start with a type selector, as with the nesting flag.
   config.ident_nested_rules = (options.flags & kNesting) != 0;
+  config.deep_combinators = (options.flags & kDeepSelectorCombinator) != 0;
   std::vector<css::Error> recovered;
   auto sheet = css::parse_stylesheet_text(text, base, config, recovered);
   if (sheet) return std::move(sheet).value();
@@ -58,12 +59,14 @@ Combinator from_css(css::CombinatorKind k) {
       return Combinator::LaterSibling;
     case css::CombinatorKind::Column:
       return Combinator::Column;
+    case css::CombinatorKind::DeepDescendant:
+      return Combinator::DeepDescendant;
+    case css::CombinatorKind::Deep:
+      return Combinator::Deep;
   }
   return Combinator::Descendant;
 }
 
-// The tree has no form of its own for the deep combinators: they never come
-// out of its parser.
 css::CombinatorKind to_css(Combinator c) {
   switch (c) {
     case Combinator::NextSibling:
@@ -74,6 +77,10 @@ css::CombinatorKind to_css(Combinator c) {
       return css::CombinatorKind::LaterSibling;
     case Combinator::Column:
       return css::CombinatorKind::Column;
+    case Combinator::DeepDescendant:
+      return css::CombinatorKind::DeepDescendant;
+    case Combinator::Deep:
+      return css::CombinatorKind::Deep;
     default:
       return css::CombinatorKind::Descendant;
   }

@@ -35,6 +35,10 @@ std::string strip_line_comment(std::string_view line) {
   return out;
 }
 
+bool is_css_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
 }  // namespace
 
 std::string strip_line_comments(std::string_view text) {
@@ -43,7 +47,13 @@ std::string strip_line_comments(std::string_view text) {
     size_t nl = text.find('\n');
     std::string_view line = text.substr(0, nl);
     if (nl != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
-    out += strip_line_comment(line);
+    std::string kept = strip_line_comment(line);
+    // A line break that was the only separator becomes a space: `.b` and
+    // `.c{}` on two lines are a descendant selector, `1px` and `2px` two
+    // values.
+    if (!out.empty() && !kept.empty() && !is_css_space(out.back()) && !is_css_space(kept[0]))
+      out += ' ';
+    out += kept;
     if (nl == std::string_view::npos) break;
     text.remove_prefix(nl + 1);
   }

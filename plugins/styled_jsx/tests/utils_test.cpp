@@ -136,9 +136,14 @@ TEST(StyledJsxText, StripLineComments) {
       {"content:'//'", "content:'//'"},
       {"content:\"//\" // c", "content:\"//\" "},
       {"src: a://b", "src: a://b"},
-      {"a{color:red;}\r\n// all of this line\r\nb{}", "a{color:red;}b{}"},
+      {"a{color:red;}\r\n// all of this line\r\nb{}", "a{color:red;} b{}"},
       {"// only\n\n\n", ""},
-      {"p {\n  margin: 0\n}", "p {  margin: 0}"},
+      {"p {\n  margin: 0\n}", "p {  margin: 0 }"},
+      // A line break that is the only separator becomes a space.
+      {".b\n.c{x:y}", ".b .c{x:y}"},
+      {"div\np{}", "div p{}"},
+      {"a{margin:1px\n2px}", "a{margin:1px 2px}"},
+      {"a{margin:1px// c\n\n2px}", "a{margin:1px 2px}"},
       {"a('//') // c", "a('//') "},
       {"", ""},
   };

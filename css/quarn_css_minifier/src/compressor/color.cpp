@@ -30,7 +30,15 @@ bool is_f(char c) {
   return c == 'f' || c == 'F';
 }
 
-double round_half_away(double x) {
+// A channel of 0 to 255 as browsers round it: the exact value p / 100 * 255
+// of a percentage, halves upwards. A value the binary arithmetic puts a
+// hair off a half is taken as the half; one near a half but not within
+// that stays unknown, and the colour keeps its function.
+std::optional<double> round_channel(double x) {
+  double f = std::floor(x);
+  double frac = x - f;
+  if (std::fabs(frac - 0.5) < 1e-9) return f + 1;
+  if (std::fabs(frac - 0.5) < 1e-6) return std::nullopt;
   return std::round(x);
 }
 
@@ -46,6 +54,10 @@ const Percentage* percentage_of(const ComponentValue& v) {
   if (v.is_percentage()) return &v.percentage();
   if (v.is_alpha_value() && v.alpha_value().is_percentage()) return &v.alpha_value().percentage();
   return nullptr;
+}
+
+bool is_color_function_name(std::string_view n) {
+  return n == "rgb" || n == "rgba" || n == "hsl" || n == "hsla" || n == "hwb";
 }
 
 bool is_none(const ComponentValue& v) {
@@ -97,7 +109,7 @@ std::optional<double> get_channel(const ComponentValue* v) {
   if (!v) return std::nullopt;
   if (v->is_percentage()) {
     double p = v->percentage().value.value;
-    return p > 100 ? 255 : p < 0 ? 0 : round_half_away(p * 2.55);
+    return p > 100 ? 255 : p < 0 ? 0 : p / 100 * 255;
   }
   if (v->is_number()) {
     double n = v->number().value;
@@ -109,6 +121,56 @@ std::optional<double> get_channel(const ComponentValue* v) {
   }
   if (is_none(*v)) return 0.0;
   return std::nullopt;
+}
+
+bool is_separator(const ComponentValue& v, DelimiterValue d) {
+  return v.is_delimiter() && v.delimiter().value == d;
+}
+
+bool is_number_item(const ComponentValue& v) {
+  return v.is_number() || v.is_integer();
+}
+
+bool is_hue_item(const ComponentValue& v) {
+  return v.is_hue() || v.is_number() || v.is_integer() ||
+         (v.is_dimension() && v.dimension().is_angle());
+}
+
+bool is_alpha_item(const ComponentValue& v) {
+  return v.is_alpha_value() || v.is_number() || v.is_integer() || v.is_percentage();
+}
+
+// Whether the arguments follow the function's grammar: the parser also
+// takes lists that browsers drop (percentages mixed with numbers in the
+// comma form, `none` there, a trailing comma), and a colour made of them
+// would turn a dropped declaration into a valid one.
+bool is_valid_color_function(std::string_view name, const Vec<ComponentValue>& a) {
+  bool rgb = name == "rgb" || name == "rgba";
+  bool hwb = name == "hwb";
+  bool commas = a.size() >= 2 && is_separator(a[1], DelimiterValue::Comma);
+  if (commas) {
+    if (hwb || (a.size() != 5 && a.size() != 7)) return false;
+    for (uint32_t i = 1; i < a.size(); i += 2)
+      if (!is_separator(a[i], DelimiterValue::Comma)) return false;
+    const ComponentValue &x = a[0], &y = a[2], &z = a[4];
+    if (rgb) {
+      bool numbers = is_number_item(x) && is_number_item(y) && is_number_item(z);
+      bool percentages = x.is_percentage() && y.is_percentage() && z.is_percentage();
+      if (!numbers && !percentages) return false;
+    } else if (!is_hue_item(x) || !y.is_percentage() || !z.is_percentage()) {
+      return false;
+    }
+    return a.size() == 5 || is_alpha_item(a[6]);
+  }
+  if (a.size() != 3 && a.size() != 5) return false;
+  for (uint32_t i = 0; i < 3; ++i) {
+    const ComponentValue& x = a[i];
+    if (is_none(x)) continue;
+    bool ok = (rgb || i > 0) ? (is_number_item(x) || x.is_percentage()) : is_hue_item(x);
+    if (!ok) return false;
+  }
+  if (a.size() == 3) return true;
+  return is_separator(a[3], DelimiterValue::Slash) && (is_alpha_item(a[4]) || is_none(a[4]));
 }
 
 // The first four arguments, which are all the colour functions read, without
@@ -193,10 +255,13 @@ void compress_alpha_value(AlphaValue& alpha) {
       alpha = AlphaValue(make_number(p.span, p.value.value / 100));
   } else {
     const Number& n = alpha.number();
-    if (n.value < 0.1 && n.value != 0) {
+    // Not where the percentage would turn back into this number (-1 and
+    // -100%): one run must leave the value as the next one does.
+    double percent = scale_decimal(n.value, 2);
+    if (n.value < 0.1 && n.value != 0 && std::fmod(percent, 10) != 0.0) {
       Percentage p;
       p.span = n.span;
-      p.value = make_number(Span(), scale_decimal(n.value, 2));
+      p.value = make_number(Span(), percent);
       alpha = AlphaValue(std::move(p));
     }
   }
@@ -247,41 +312,41 @@ void compress_color(Compressor&, Color& color) {
   }
   const Function& f = base.function();
   std::string_view name = function_name(f);
+  if (!is_color_function_name(name) || !is_valid_color_function(name, f.value)) return;
+  std::optional<double> r, g, b, a;
   if (name == "rgb" || name == "rgba") {
     auto args = collect_arguments(f);
-    if (args.empty()) return;
-    auto r = get_channel(at(args, 0)), g = get_channel(at(args, 1)), b = get_channel(at(args, 2));
-    if (!r || !g || !b) return;
-    auto a = get_alpha_value(at(args, 3));
-    if (!a) return;
-    color = make_color(round_half_away(*r), round_half_away(*g), round_half_away(*b), *a, f.span);
-    return;
-  }
-  std::optional<double> h, s, l, a;
-  Rgb rgb{};
-  if (name == "hsl" || name == "hsla") {
+    r = get_channel(at(args, 0));
+    g = get_channel(at(args, 1));
+    b = get_channel(at(args, 2));
+    a = get_alpha_value(at(args, 3));
+  } else {
+    std::optional<double> h, s, l;
     auto args = collect_arguments(f);
+    // Browsers do not clamp these percentages before the conversion, and
+    // its result then depends on their rounding: such colours stay.
+    for (size_t i = 1; i < 3; ++i) {
+      const ComponentValue* v = at(args, i);
+      if (v && v->is_percentage() &&
+          !(v->percentage().value.value >= 0 && v->percentage().value.value <= 100))
+        return;
+    }
     h = get_hue(at(args, 0));
     s = get_percentage(at(args, 1));
     l = get_percentage(at(args, 2));
     a = get_alpha_value(at(args, 3));
     if (!h || !s || !l || !a) return;
-    rgb = scale_rgb_to_255(hsl_to_rgb(*h, *s, *l));
-  } else if (name == "hwb") {
-    auto item = [&](uint32_t i) -> const ComponentValue* {
-      return i < f.value.size() ? &f.value[i] : nullptr;
-    };
-    h = get_hue(item(0));
-    s = get_percentage(item(1));
-    l = get_percentage(item(2));
-    a = get_alpha_value(item(4));
-    if (!h || !s || !l || !a) return;
-    rgb = scale_rgb_to_255(hwb_to_rgb(*h, *s, *l));
-  } else {
-    return;
+    Rgb rgb = scale_rgb_to_255(name == "hwb" ? hwb_to_rgb(*h, *s, *l) : hsl_to_rgb(*h, *s, *l));
+    r = rgb.r;
+    g = rgb.g;
+    b = rgb.b;
   }
-  color = make_color(round_half_away(rgb.r), round_half_away(rgb.g), round_half_away(rgb.b), *a,
-                     f.span);
+  if (!r || !g || !b || !a) return;
+  r = round_channel(*r);
+  g = round_channel(*g);
+  b = round_channel(*b);
+  if (!r || !g || !b) return;
+  color = make_color(*r, *g, *b, *a, f.span);
 }
 
 }  // namespace quarn::css

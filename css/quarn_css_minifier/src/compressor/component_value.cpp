@@ -33,7 +33,186 @@ bool is_number(const ComponentValue& v, double want) {
   return v.is_number() && v.number().value == want;
 }
 
-void unwrap_calc(ComponentValue& v) {
+bool is_math_function(std::string_view n) {
+  static const NameTable<bool> kNames{
+      {"calc", true},  {"-webkit-calc", true}, {"-moz-calc", true}, {"min", true}, {"max", true},
+      {"clamp", true}, {"round", true},        {"mod", true},       {"rem", true}, {"abs", true},
+      {"sign", true},  {"sin", true},          {"cos", true},       {"tan", true}, {"asin", true},
+      {"acos", true},  {"atan", true},         {"atan2", true},     {"pow", true}, {"sqrt", true},
+      {"hypot", true}, {"log", true},          {"exp", true},
+  };
+  return kNames.find(Atom(n)) != nullptr;
+}
+
+// What the top of a property's value takes where a calc() of one value
+// would be unwrapped: a bare value out of the property's range is invalid,
+// where calc() clamps it (or rounds it, where an integer is asked).
+struct ValueRange {
+  bool numbers = false;    // any number of 0 and up
+  bool integers = false;   // whole numbers
+  bool negative = false;   // negative lengths, percentages and angles (numbers
+                           // too, where integers are taken)
+  bool font_size = false;  // a font-relative size is not raised to the minimum font size in calc()
+};
+
+ValueRange value_range(Atom property) {
+  static const NameTable<ValueRange> kRanges{
+      {"opacity", {true, false, false, false}},
+      {"fill-opacity", {true, false, false, false}},
+      {"stroke-opacity", {true, false, false, false}},
+      {"flood-opacity", {true, false, false, false}},
+      {"stop-opacity", {true, false, false, false}},
+      {"shape-image-threshold", {true, false, false, false}},
+      {"flex-grow", {true, false, false, false}},
+      {"flex-shrink", {true, false, false, false}},
+      {"line-height", {true, false, false, false}},
+      {"animation-iteration-count", {true, false, false, false}},
+      {"z-index", {false, true, true, false}},
+      {"order", {false, true, true, false}},
+      {"counter-reset", {false, true, true, false}},
+      {"counter-increment", {false, true, true, false}},
+      {"counter-set", {false, true, true, false}},
+      {"font-size", {false, false, false, true}},
+      {"font", {false, false, false, true}},
+      {"margin", {false, false, true, false}},
+      {"margin-top", {false, false, true, false}},
+      {"margin-right", {false, false, true, false}},
+      {"margin-bottom", {false, false, true, false}},
+      {"margin-left", {false, false, true, false}},
+      {"margin-block", {false, false, true, false}},
+      {"margin-block-start", {false, false, true, false}},
+      {"margin-block-end", {false, false, true, false}},
+      {"margin-inline", {false, false, true, false}},
+      {"margin-inline-start", {false, false, true, false}},
+      {"margin-inline-end", {false, false, true, false}},
+      {"top", {false, false, true, false}},
+      {"right", {false, false, true, false}},
+      {"bottom", {false, false, true, false}},
+      {"left", {false, false, true, false}},
+      {"inset", {false, false, true, false}},
+      {"inset-block", {false, false, true, false}},
+      {"inset-block-start", {false, false, true, false}},
+      {"inset-block-end", {false, false, true, false}},
+      {"inset-inline", {false, false, true, false}},
+      {"inset-inline-start", {false, false, true, false}},
+      {"inset-inline-end", {false, false, true, false}},
+      {"text-indent", {false, false, true, false}},
+      {"letter-spacing", {false, false, true, false}},
+      {"word-spacing", {false, false, true, false}},
+      {"outline-offset", {false, false, true, false}},
+      {"vertical-align", {false, false, true, false}},
+      {"background-position", {false, false, true, false}},
+      {"background-position-x", {false, false, true, false}},
+      {"background-position-y", {false, false, true, false}},
+      {"object-position", {false, false, true, false}},
+      {"transform-origin", {false, false, true, false}},
+      {"translate", {false, false, true, false}},
+      {"rotate", {false, false, true, false}},
+      {"text-underline-offset", {false, false, true, false}},
+  };
+  const ValueRange* r = kRanges.find(property);
+  if (!r) {
+    // A vendor's form takes the values of the standard one.
+    std::string_view n = property.str();
+    for (std::string_view prefix : {"-webkit-", "-moz-", "-ms-", "-o-"})
+      if (n.starts_with(prefix)) r = kRanges.find(Atom(n.substr(prefix.size())));
+  }
+  return r ? *r : ValueRange{};
+}
+
+// Functions whose arguments take negative lengths, percentages and angles.
+bool takes_negative_arguments(std::string_view n) {
+  static const NameTable<bool> kNames{
+      {"translate", true},
+      {"translatex", true},
+      {"translatey", true},
+      {"translatez", true},
+      {"translate3d", true},
+      {"rotate", true},
+      {"rotatex", true},
+      {"rotatey", true},
+      {"rotatez", true},
+      {"rotate3d", true},
+      {"skew", true},
+      {"skewx", true},
+      {"skewy", true},
+      {"hue-rotate", true},
+      {"linear-gradient", true},
+      {"repeating-linear-gradient", true},
+      {"radial-gradient", true},
+      {"repeating-radial-gradient", true},
+      {"conic-gradient", true},
+      {"repeating-conic-gradient", true},
+  };
+  return kNames.find(Atom(n)) != nullptr;
+}
+
+bool is_font_relative_unit(std::string_view u) {
+  static const char* const kUnits[] = {"em",  "ex",  "ch",  "ic",  "cap",  "lh",
+                                       "rem", "rex", "rch", "ric", "rcap", "rlh"};
+  for (const char* k : kUnits)
+    if (eq_ascii_ci(u, k)) return true;
+  return false;
+}
+
+// The number, or the numeric value and unit of a dimension or percentage.
+struct Quantity {
+  double value;
+  std::string_view unit;  // "%" for a percentage, empty for a number
+};
+
+std::optional<Quantity> quantity_of(const ComponentValue& v) {
+  if (v.is_number()) return Quantity{v.number().value, {}};
+  if (v.is_integer()) return Quantity{static_cast<double>(v.integer().value), {}};
+  if (v.is_percentage()) return Quantity{v.percentage().value.value, "%"};
+  if (!v.is_dimension()) return std::nullopt;
+  const Dimension& d = v.dimension();
+  switch (d.kind) {
+    case Dimension::Kind::Length:
+      return Quantity{d.length().value.value, d.length().unit.value.str()};
+    case Dimension::Kind::Angle:
+      return Quantity{d.angle().value.value, d.angle().unit.value.str()};
+    case Dimension::Kind::Time:
+      return Quantity{d.time().value.value, d.time().unit.value.str()};
+    case Dimension::Kind::Frequency:
+      return Quantity{d.frequency().value.value, d.frequency().unit.value.str()};
+    case Dimension::Kind::Resolution:
+      return Quantity{d.resolution().value.value, d.resolution().unit.value.str()};
+    case Dimension::Kind::Flex:
+      return Quantity{d.flex().value.value, d.flex().unit.value.str()};
+    case Dimension::Kind::UnknownDimension:
+      return Quantity{d.unknown_dimension().value.value, d.unknown_dimension().unit.value.str()};
+  }
+  return std::nullopt;
+}
+
+// Whether the bare value means what calc() of it means where it stands.
+bool unwraps_to(const Compressor& c, const ComponentValue& out) {
+  // Other math functions clamp as calc() does; var() and its kin are
+  // substituted as tokens, and what they hold may be out of range, or a
+  // list that only calc() reads as one value.
+  if (out.is_function()) return is_math_function(function_name(out.function()));
+  // Inside another math function a value has no range of its own.
+  if (c.in_function && is_math_function(c.function.str())) return true;
+  auto q = quantity_of(out);
+  if (!q) return false;
+  bool top = !c.in_function && !c.property.empty();
+  ValueRange range = top ? value_range(c.property) : ValueRange{};
+  if (q->unit.empty()) {
+    // A bare number is a length of 0 or an invalid length where a length
+    // is asked; only where the property takes numbers does it read alike.
+    bool whole = q->value == std::trunc(q->value);
+    if (range.integers) return whole && (q->value >= 0 || range.negative);
+    return range.numbers && q->value >= 0;
+  }
+  if (q->value < 0 &&
+      !(range.negative || (c.in_function && takes_negative_arguments(c.function.str()))))
+    return false;
+  if (range.font_size && is_font_relative_unit(q->unit)) return false;
+  return true;
+}
+
+void unwrap_calc(const Compressor& c, ComponentValue& v) {
   if (!v.is_function()) return;
   Function& f = v.function();
   if (!is_calc_name(function_name(f)) || f.value.size() != 1 || !f.value[0].is_calc_sum()) return;
@@ -42,7 +221,19 @@ void unwrap_calc(ComponentValue& v) {
   CalcProduct& p = sum.expressions[0].product();
   if (p.expressions.size() != 1 || !p.expressions[0].is_value()) return;
   auto out = calc_value_to_component_value(p.expressions[0].value());
-  if (out) v = std::move(*out);
+  if (!out || !unwraps_to(c, *out)) return;
+  // A whole number prints as its digits: `1e3` is no integer to a browser.
+  if (out->is_number()) {
+    const Number& n = out->number();
+    if (n.value == std::trunc(n.value) && std::fabs(n.value) < 9e15) {
+      Integer i;
+      i.span = n.span;
+      i.value = static_cast<int64_t>(n.value);
+      v = ComponentValue(std::move(i));
+      return;
+    }
+  }
+  v = std::move(*out);
 }
 
 void zero_length(ComponentValue& v) {
@@ -180,7 +371,7 @@ void transform_function(ComponentValue& v) {
 }  // namespace
 
 void compress_component_value(Compressor& c, ComponentValue& v) {
-  unwrap_calc(v);
+  unwrap_calc(c, v);
   if (!c.keep_alpha_percentage && v.is_percentage()) {
     double p = v.percentage().value.value;
     if (std::fmod(p, 10) == 0.0) v = number_item(v.percentage().span, p / 100);

@@ -28,7 +28,10 @@ class ContextSave {
         alpha_(c.keep_alpha_percentage),
         zero_(c.keep_zero_lengths),
         color_(c.in_color_property),
-        custom_(c.in_custom_property) {}
+        custom_(c.in_custom_property),
+        in_function_(c.in_function),
+        property_(c.property),
+        function_(c.function) {}
   ~ContextSave() {
     c_.in_calc_sum = calc_;
     c_.in_logical_pseudo_class = logical_;
@@ -38,13 +41,17 @@ class ContextSave {
     c_.keep_zero_lengths = zero_;
     c_.in_color_property = color_;
     c_.in_custom_property = custom_;
+    c_.in_function = in_function_;
+    c_.property = property_;
+    c_.function = function_;
   }
   ContextSave(const ContextSave&) = delete;
   ContextSave& operator=(const ContextSave&) = delete;
 
  private:
   Compressor& c_;
-  bool calc_, logical_, transform_, keyframe_, alpha_, zero_, color_, custom_;
+  bool calc_, logical_, transform_, keyframe_, alpha_, zero_, color_, custom_, in_function_;
+  Atom property_, function_;
 };
 
 bool is_charset_utf8(const Rule& rule) {
@@ -209,6 +216,28 @@ void prefetch_item(const Vec<T>& list, uint32_t j) {
   for (uintptr_t p = a; p < b; p += 64) __builtin_prefetch(reinterpret_cast<const void*>(p));
 }
 
+// The prefixes of the @namespace rules a browser reads: those before every
+// rule other than @charset, @import, @layer statements and @namespace. A
+// rule the browser would drop as invalid may stand before one; its prefix
+// then counts as undeclared, which only keeps selectors apart.
+std::vector<Atom> namespace_prefixes(const Vec<Rule>& rules) {
+  std::vector<Atom> out;
+  for (const auto& rule : rules) {
+    if (!rule.is_at_rule()) return out;
+    const AtRule& at = rule.at_rule();
+    if (!at.name.is_ident() || at.block) return out;
+    std::string name = ascii_lower(at.name.ident().value.str());
+    if (name == "namespace") {
+      if (at.prelude && at.prelude->is_namespace_prelude() &&
+          at.prelude->namespace_prelude().prefix)
+        out.push_back(at.prelude->namespace_prelude().prefix->value);
+    } else if (name != "charset" && name != "import" && name != "layer") {
+      return out;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 void minify(Stylesheet& sheet) {
@@ -222,6 +251,7 @@ void CompressorWalk::visit_mut_stylesheet(Stylesheet& n) {
   bool has_charset = false;
   for (const auto& rule : n.rules) has_charset = has_charset || is_charset_utf8(rule);
   if (!has_charset) c.non_ascii_seen = true;
+  declared_prefixes = namespace_prefixes(n.rules);
   size_t prints_from = rule_prints.size();
   for (uint32_t i = 0; i < n.rules.size(); ++i) {
     prefetch_item(n.rules, i + kPrefetchAhead);
@@ -234,8 +264,8 @@ void CompressorWalk::visit_mut_stylesheet(Stylesheet& n) {
 
 void CompressorWalk::visit_mut_qualified_rule(QualifiedRule& n) {
   ensure_sufficient_stack([&] { VisitMut::visit_mut_qualified_rule(n); });
-  rule_prints.push_back(
-      {&n, fingerprint(n.block), fingerprint(n.prelude), blocks_selector_join(n.prelude)});
+  rule_prints.push_back({&n, fingerprint(n.block), fingerprint(n.prelude),
+                         blocks_selector_join(n.prelude, declared_prefixes)});
 }
 
 void CompressorWalk::visit_mut_at_rule(AtRule& n) {
@@ -270,6 +300,9 @@ void CompressorWalk::visit_mut_declaration(Declaration& n) {
   }
   PropertyFacts facts = compress_declaration(c, n);
   ContextSave save(c);
+  c.property = n.name.is_ident() ? n.name.ident().value : Atom();
+  c.function = Atom();
+  c.in_function = false;
   if (n.name.is_dashed_ident()) {
     c.keep_zero_lengths = true;
     c.in_custom_property = true;
@@ -301,11 +334,12 @@ void CompressorWalk::visit_mut_component_value(ComponentValue& n) {
 
 void CompressorWalk::visit_mut_function(Function& n) {
   if (n.name.is_ident()) lower_ident(n.name.ident());
-  if (n.name.is_ident() && is_transform_angle_function(n.name.ident().value.str())) {
+  {
     ContextSave save(c);
-    c.in_transform_function = true;
-    VisitMut::visit_mut_function(n);
-  } else {
+    c.in_function = true;
+    c.function = n.name.is_ident() ? n.name.ident().value : Atom();
+    if (n.name.is_ident() && is_transform_angle_function(n.name.ident().value.str()))
+      c.in_transform_function = true;
     VisitMut::visit_mut_function(n);
   }
   if (!c.in_custom_property && !c.in_supports_condition) squeeze_white_space(n.value, false);

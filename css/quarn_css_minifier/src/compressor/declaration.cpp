@@ -90,22 +90,27 @@ void reduce_box(Vec<ComponentValue>& v, Test t) {
 
 void display(Vec<ComponentValue>& v) {
   if (v.size() <= 1) return;
+  // Only values of the grammar are rewritten: each keyword of a kind at
+  // most once, and a list item's inside only flow or flow-root. Any other
+  // list is one the browser drops, and must stay so.
   int outside = -1, inside = -1, list_item = -1;
   for (uint32_t i = 0; i < v.size(); ++i) {
-    if (!v[i].is_ident()) continue;
+    if (!v[i].is_ident()) return;
     std::string t = ascii_lower(v[i].ident().value.str());
-    if (t == "block" || t == "inline" || t == "run-in") {
-      outside = static_cast<int>(i);
-    } else if (t == "flow" || t == "flow-root" || t == "table" || t == "flex" || t == "grid" ||
-               t == "ruby") {
-      inside = static_cast<int>(i);
-    } else if (t == "list-item") {
-      if (inside >= 0) {
-        std::string in_text = ascii_lower(v[inside].ident().value.str());
-        if (in_text != "flow" && in_text != "flow-root") continue;
-      }
-      list_item = static_cast<int>(i);
-    }
+    int* slot = nullptr;
+    if (t == "block" || t == "inline" || t == "run-in")
+      slot = &outside;
+    else if (t == "flow" || t == "flow-root" || t == "table" || t == "flex" || t == "grid" ||
+             t == "ruby")
+      slot = &inside;
+    else if (t == "list-item")
+      slot = &list_item;
+    if (!slot || *slot >= 0) return;
+    *slot = static_cast<int>(i);
+  }
+  if (list_item >= 0 && inside >= 0) {
+    std::string in_text = ascii_lower(v[inside].ident().value.str());
+    if (in_text != "flow" && in_text != "flow-root") return;
   }
   auto text = [&](int i) { return i < 0 ? std::string() : ascii_lower(v[i].ident().value.str()); };
   std::string o = text(outside), in_ = text(inside);

@@ -17,29 +17,47 @@ namespace quarn::css {
 
 namespace {
 
-bool blocks_selector_join(const CompoundSelector& c) {
+bool declared(const NamespacePrefix& p, const std::vector<Atom>& prefixes) {
+  if (!p.namespace_ || !p.namespace_->is_named()) return true;
+  Atom name = p.namespace_->named().name.value;
+  for (Atom a : prefixes)
+    if (a == name) return true;
+  return false;
+}
+
+bool blocks_selector_join(const CompoundSelector& c, const std::vector<Atom>& prefixes) {
+  if (c.type_selector) {
+    const TypeSelector& t = *c.type_selector;
+    const auto& prefix = t.is_tag_name() ? t.tag_name().name.prefix : t.universal().prefix;
+    if (prefix && !declared(*prefix, prefixes)) return true;
+  }
   for (const auto& s : c.subclass_selectors) {
     if (s.is_pseudo_class() || s.is_pseudo_element()) return true;
-    if (s.is_attribute() && s.attribute().modifier) return true;
+    if (s.is_attribute()) {
+      const AttributeSelector& a = s.attribute();
+      if (a.modifier) return true;
+      if (a.name.prefix && !declared(*a.name.prefix, prefixes)) return true;
+    }
   }
   return false;
 }
 
-bool blocks_selector_join(const ComplexSelector& c) {
+bool blocks_selector_join(const ComplexSelector& c, const std::vector<Atom>& prefixes) {
   for (const auto& part : c.children)
-    if (part.is_compound_selector() && blocks_selector_join(part.compound_selector())) return true;
+    if (part.is_compound_selector() && blocks_selector_join(part.compound_selector(), prefixes))
+      return true;
   return false;
 }
 
 }  // namespace
 
-bool blocks_selector_join(const QualifiedRulePrelude& p) {
+bool blocks_selector_join(const QualifiedRulePrelude& p, const std::vector<Atom>& prefixes) {
   if (p.is_selector_list()) {
     for (const auto& c : p.selector_list().children)
-      if (blocks_selector_join(c)) return true;
+      if (blocks_selector_join(c, prefixes)) return true;
   } else if (p.is_relative_selector_list()) {
     for (const auto& r : p.relative_selector_list().children)
-      if (blocks_selector_join(r.selector)) return true;
+      if (blocks_selector_join(r.selector, prefixes)) return true;
   }
   return false;
 }
@@ -126,6 +144,60 @@ SimpleBlock merge_simple_blocks(SimpleBlock& left, SimpleBlock& right) {
   return out;
 }
 
+// The specificity all selectors of a prelude share, packed (nesting
+// selectors, ids, classes and attributes, types), or kMixed. The selectors
+// that may join hold no pseudo-classes, so these counts are all there is.
+constexpr uint64_t kMixed = ~uint64_t{0};
+
+uint64_t specificity(const ComplexSelector& c, bool relative) {
+  uint64_t nest = 0, ids = 0, classes = 0, types = 0;
+  for (const auto& part : c.children) {
+    if (!part.is_compound_selector()) continue;
+    const CompoundSelector& s = part.compound_selector();
+    if (s.nesting_selector) ++nest;
+    if (s.type_selector && s.type_selector->is_tag_name()) ++types;
+    for (const auto& sub : s.subclass_selectors) {
+      if (sub.is_id())
+        ++ids;
+      else if (sub.is_pseudo_element())
+        ++types;
+      else
+        ++classes;
+    }
+  }
+  // A relative selector without `&` stands after an implied one.
+  if (relative && nest == 0) nest = 1;
+  auto clamp = [](uint64_t x) { return x > 0xffff ? uint64_t{0xffff} : x; };
+  return clamp(nest) << 48 | clamp(ids) << 32 | clamp(classes) << 16 | clamp(types);
+}
+
+uint64_t shared_specificity(const QualifiedRulePrelude& p) {
+  std::optional<uint64_t> all;
+  auto take = [&](uint64_t x) {
+    if (all && *all != x) return false;
+    all = x;
+    return true;
+  };
+  if (p.is_selector_list()) {
+    for (const auto& c : p.selector_list().children)
+      if (!take(specificity(c, false))) return kMixed;
+  } else if (p.is_relative_selector_list()) {
+    for (const auto& r : p.relative_selector_list().children)
+      if (!take(specificity(r.selector, true))) return kMixed;
+  } else {
+    return kMixed;
+  }
+  return all ? *all : kMixed;
+}
+
+// A block with nested rules gives them `&`, which stands for :is() of the
+// whole selector list and takes the highest specificity in it.
+bool has_nested_rules(const SimpleBlock& b) {
+  for (const auto& v : b.value)
+    if (v.is_qualified_rule() || v.is_at_rule()) return true;
+  return false;
+}
+
 // What the merge tests read of a qualified rule, worked out once and kept
 // while the rule stays as it is (across the runs of compress_list too): its
 // prelude's blocking pseudo-selectors and the fingerprints of its block and
@@ -134,12 +206,21 @@ struct RuleFacts {
   int8_t blocked = -1;  // blocks_selector_join of the prelude; -1 unknown
   bool block_known = false;
   bool prelude_known = false;
+  bool specificity_known = false;
   uint64_t block_print = 0;
   uint64_t prelude_print = 0;
+  uint64_t specificity_print = 0;
 
-  bool is_blocked(const QualifiedRule& r) {
-    if (blocked < 0) blocked = blocks_selector_join(r.prelude) ? 1 : 0;
+  bool is_blocked(const QualifiedRule& r, const std::vector<Atom>& prefixes) {
+    if (blocked < 0) blocked = blocks_selector_join(r.prelude, prefixes) ? 1 : 0;
     return blocked == 1;
+  }
+  uint64_t specificity(const QualifiedRule& r) {
+    if (!specificity_known) {
+      specificity_print = shared_specificity(r.prelude);
+      specificity_known = true;
+    }
+    return specificity_print;
   }
   uint64_t block(const QualifiedRule& r) {
     if (!block_known) {
@@ -167,14 +248,17 @@ struct Merged {
 
 std::optional<Merged> try_merge_qualified_rules(QualifiedRule& left, RuleFacts& lf,
                                                 QualifiedRule& right, RuleFacts& rf,
-                                                PreludeIndex& index) {
+                                                PreludeIndex& index,
+                                                const std::vector<Atom>& prefixes) {
   bool lists = left.prelude.is_selector_list() && right.prelude.is_selector_list();
   bool relative =
       left.prelude.is_relative_selector_list() && right.prelude.is_relative_selector_list();
   if (!lists && !relative) return std::nullopt;
   Span span = join(left.span, right.span);
-  if (!lf.is_blocked(left) && !rf.is_blocked(right) && lf.block(left) == rf.block(right) &&
-      eq_ignore_span(left.block, right.block)) {
+  if (!lf.is_blocked(left, prefixes) && !rf.is_blocked(right, prefixes) &&
+      lf.block(left) == rf.block(right) && eq_ignore_span(left.block, right.block) &&
+      (!has_nested_rules(left.block) ||
+       (lf.specificity(left) != kMixed && lf.specificity(left) == rf.specificity(right)))) {
     QualifiedRule out;
     out.span = span;
     if (lists) {
@@ -203,6 +287,8 @@ std::optional<Merged> try_merge_qualified_rules(QualifiedRule& left, RuleFacts& 
     facts.blocked = 0;
     facts.block_known = lf.block_known;
     facts.block_print = lf.block_print;
+    facts.specificity_known = lf.specificity_known;
+    facts.specificity_print = lf.specificity_print;
     return Merged{std::move(out), false, facts};
   }
   if (lf.prelude(left) == rf.prelude(right) && eq_ignore_span(left.prelude, right.prelude)) {
@@ -214,6 +300,8 @@ std::optional<Merged> try_merge_qualified_rules(QualifiedRule& left, RuleFacts& 
     facts.blocked = lf.blocked;
     facts.prelude_known = lf.prelude_known;
     facts.prelude_print = lf.prelude_print;
+    facts.specificity_known = lf.specificity_known;
+    facts.specificity_print = lf.specificity_print;
     return Merged{std::move(out), true, facts};
   }
   return std::nullopt;
@@ -227,6 +315,9 @@ bool is_mergeable_at_rule(const AtRule& r) {
 
 std::optional<AtRule> try_merge_at_rules(AtRule& left, AtRule& right) {
   if (left.prelude.has_value() != right.prelude.has_value()) return std::nullopt;
+  // Each @layer without a name is a layer of its own.
+  if (!left.prelude && left.name.is_ident() && left.name.ident().value.str() == "layer")
+    return std::nullopt;
   if (left.prelude && !eq_ignore_span(*left.prelude, *right.prelude)) return std::nullopt;
   if (!left.block || !right.block) return std::nullopt;
   AtRule out;
@@ -249,6 +340,12 @@ bool same_declaration_name(const Declaration& a, const Declaration& b) {
 bool keeps_empty_block(const AtRule& r) {
   if (r.prelude && r.prelude->is_keyframes_prelude()) return true;
   return r.name.is_ident() && r.name.ident().value.str() == "layer";
+}
+
+bool is_statement_first(const AtRule& r) {
+  if (!r.name.is_ident() || r.block) return false;
+  std::string_view n = r.name.ident().value.str();
+  return n == "import" || n == "namespace";
 }
 
 // Accessors shared by the two list kinds.
@@ -300,6 +397,13 @@ void compress_list(CompressorWalk& walk, Vec<T>& list, bool in_block, size_t pri
   for (;;) {
     absl::InlinedVector<bool, 32> remove(list.size(), false);
     bool any = false;
+    // An @import or @namespace after another rule is ignored: the rules in
+    // front of the last one stay, empty or overridden, so that none of
+    // them starts to apply (concatenated sheets have such rules).
+    uint32_t keep_before = 0;
+    if (!in_block)
+      for (uint32_t j = 0; j < list.size(); ++j)
+        if (AtRule* a = at_rule(list[j]); a && is_statement_first(*a)) keep_before = j + 1;
     std::map<Key, int> counts;
     int cand = -1;
     PreludeIndex cand_index;  // of the candidate's prelude once known
@@ -308,14 +412,14 @@ void compress_list(CompressorWalk& walk, Vec<T>& list, bool in_block, size_t pri
       T& e = list[j];
       if (QualifiedRule* q = qualified(e)) {
         if (q->block.value.empty()) {
-          remove[j] = any = true;
+          if (j >= keep_before) remove[j] = any = true;
           continue;
         }
         bool merged_here = false;
         if (cand >= 0) {
           if (QualifiedRule* left = qualified(list[cand])) {
-            if (auto merged =
-                    try_merge_qualified_rules(*left, facts[cand], *q, facts[j], cand_index)) {
+            if (auto merged = try_merge_qualified_rules(*left, facts[cand], *q, facts[j],
+                                                        cand_index, walk.declared_prefixes)) {
               list[j] = T(std::move(merged->rule));
               facts[j] = merged->facts;
               remove[cand] = any = true;
@@ -328,7 +432,7 @@ void compress_list(CompressorWalk& walk, Vec<T>& list, bool in_block, size_t pri
         if (!merged_here) cand_index.valid = false;
       } else if (AtRule* a = at_rule(e)) {
         bool empty_block = a->block && a->block->value.empty() && !keeps_empty_block(*a);
-        if (empty_block &&
+        if (empty_block && j >= keep_before &&
             (in_block || (a->name.is_ident() && a->name.ident().value.str() != "color-profile"))) {
           remove[j] = any = true;
           continue;
@@ -387,7 +491,7 @@ void compress_list(CompressorWalk& walk, Vec<T>& list, bool in_block, size_t pri
         if (it == counts.end()) continue;
         if (it->second >= 2) {
           --it->second;
-          remove[j] = any = true;
+          if (j >= keep_before) remove[j] = any = true;
         }
       }
     }

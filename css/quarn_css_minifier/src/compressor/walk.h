@@ -28,6 +28,9 @@ class CompressorWalk : public VisitMut {
   // The prints of the rules visited so far whose list is not compressed yet,
   // in visiting order; each list takes its own from the end.
   std::vector<RulePrint> rule_prints;
+  // The namespace prefixes the sheet declares: a selector with any other
+  // prefix is invalid and voids its whole list, so it joins no other.
+  std::vector<Atom> declared_prefixes;
 
  private:
   // A sum inside a sum (in parentheses, or as a nested calc()) is simplified
@@ -96,8 +99,9 @@ class CompressorWalk : public VisitMut {
 std::string calc_print(const CalcSum& n);
 
 // Whether a prelude's selectors (pseudo-classes and -elements, attribute
-// modifiers) keep it from joining another rule's selectors.
-bool blocks_selector_join(const QualifiedRulePrelude& p);
+// modifiers, namespace prefixes not among `declared`) keep it from joining
+// another rule's selectors.
+bool blocks_selector_join(const QualifiedRulePrelude& p, const std::vector<Atom>& declared);
 
 // The rule-list passes (rules.cpp); merged rules go back through `walk`.
 // `prints_from` is where the list's own rules start in walk.rule_prints.

@@ -99,9 +99,28 @@ PResult<Combinator> Parser::parse_combinator() {
   Span sp = cur_span();
   if (t && t->token.kind == TokenKind::Delim) {
     switch (t->token.delim) {
-      case '>':
+      case '>': {
         bump();
+        const TokenAndSpan* next = peek();
+        if (config.deep_combinators && cur_is_delim('>') && next && next->token.is_delim('>')) {
+          bump();
+          bump();
+          return Combinator{Span(sp.lo, last_pos()), CombinatorKind::DeepDescendant};
+        }
         return Combinator{sp, CombinatorKind::Child};
+      }
+      case '/': {
+        const TokenAndSpan* next = peek();
+        if (!config.deep_combinators || !next || next->token.kind != TokenKind::Ident ||
+            !eq_ignore_ascii_case(next->token.value.str(), "deep"))
+          break;
+        bump();
+        bump();
+        if (!cur_is_delim('/'))
+          return Err{new_error(cur_span(), ErrorKind::ExpectedButGot, "\"/\"")};
+        bump();
+        return Combinator{Span(sp.lo, last_pos()), CombinatorKind::Deep};
+      }
       case '+':
         bump();
         return Combinator{sp, CombinatorKind::NextSibling};
@@ -326,7 +345,7 @@ PResult<RelativeSelector> Parser::parse_relative_selector() {
   RelativeSelector r;
   auto* t = cur();
   if (t && (t->token.is_delim('>') || t->token.is_delim('+') || t->token.is_delim('~') ||
-            t->token.is_delim('|'))) {
+            t->token.is_delim('|') || (config.deep_combinators && t->token.is_delim('/')))) {
     r.combinator = QUARN_TRY(parse_combinator());
     skip_ws();
   }

@@ -31,6 +31,13 @@ struct Compressor {
   bool in_color_property = false;
   // In the value of a custom property, kept as tokens.
   bool in_custom_property = false;
+  // The property whose value is visited (lower-cased; empty outside a
+  // declaration) and the function whose arguments are (empty at the top of
+  // the value): a calc() of one value keeps its clamping where a bare value
+  // would be out of range, and both tell what the range is.
+  Atom property;
+  Atom function;
+  bool in_function = false;
 
   void test_text(std::string_view text) {
     if (non_ascii_seen) return;

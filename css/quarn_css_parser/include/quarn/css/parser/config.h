@@ -10,6 +10,7 @@ struct ParserConfig {
   bool css_modules = false;          // :local, :global and @value
   bool ident_nested_rules = false;   // an ident in a style block is first tried as a nested rule
   bool legacy_ie = false;            // `=` inside function arguments
+  bool deep_combinators = false;     // `>>>` and `/deep/` between compounds
 };
 
 // What the enclosing block holds.
