@@ -622,6 +622,13 @@ ast::Expr StmtDestructurer::lower_array_assign(ast::AssignExpr& a, bool unused) 
   bool top_rest = false;
   for (const ast::Option<ast::Pat>& el : pat.elems)
     if (el && el->is_rest()) top_rest = true;
+  // The expression's value is the right-hand side, not the array made of it.
+  std::optional<ast::Ident> source;
+  if (!unused && !loose_ && !right.is_array()) {
+    source = fresh_ref();
+    exprs.push_back(boxed(assign_to(ident_target(*source), std::move(right))));
+    right = ast::Expr(*source);
+  }
   if (loose_ || right.is_array()) {
     value = std::move(right);
   } else if (right.is_ident() && right.as_ident().sym == Atom("arguments")) {
@@ -662,7 +669,7 @@ ast::Expr StmtDestructurer::lower_array_assign(ast::AssignExpr& a, bool unused) 
       exprs.push_back(again(assign_to(target_of(std::move(*el)), ref_index_member(ref, i), span)));
     }
   }
-  exprs.push_back(boxed(ast::Expr(ref)));
+  exprs.push_back(boxed(ast::Expr(source ? *source : ref)));
   return seq_of(std::move(exprs));
 }
 

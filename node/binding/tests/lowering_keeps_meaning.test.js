@@ -10,10 +10,15 @@ const vm = require('node:vm');
 const acorn = require('acorn');
 const { Compiler } = require('./load.js');
 
-const editions = { esnext: 'latest', es5: 5, es2015: 2015, es2016: 2016, es2017: 2017, es2019: 2019, es2021: 2021 };
+const editions = {
+  esnext: 'latest', es5: 5, es2015: 2015, es2016: 2016, es2017: 2017, es2019: 2019, es2021: 2021,
+  'ie 11': 5, 'chrome 49': 2015, 'firefox 52': 2017,
+};
 
+// A target with a space is a browser query.
 function compile(src, target) {
-  const c = new Compiler({ quarn: JSON.stringify({ jsc: { target } }), extensions: {} });
+  const options = target.includes(' ') ? { env: { targets: target } } : { jsc: { target } };
+  const c = new Compiler({ quarn: JSON.stringify({ ...options, isModule: false }), extensions: {} });
   const code = c.transformSync('p.js', src).code;
   acorn.parse(code, { ecmaVersion: editions[target], sourceType: 'script' });
   return code;
@@ -99,6 +104,48 @@ const groups = {
       'function f() { try { throw 0 } catch (e) { try { throw 1 } catch (x) { switch (1) { case 1: var e = 1; } } return e; } } log(f());',
       'function f() { var r = []; for (let k of [0, 1]) { try { throw k } catch (e) { try { throw 1 } catch (x) { var e = e + 10; } r.push(() => e); } } return [e, r.map((g) => g())]; } log(f());',
       'try { throw 0 } catch (e) { try { throw 1 } catch (x) { { var e = 1; } } log(e); } log(e);',
+    ],
+  },
+  'class code is strict wherever its parts land': {
+    targets: ['es2021', 'es2015', 'es5'],
+    programs: [
+      'try { class B { static { (1).x = 2; } } log("no error"); } catch (e) { log(e.constructor.name); }',
+      'try { class B { static x = (() => { (1).x = 2; })(); } log("no error"); } catch (e) { log(e.constructor.name); }',
+      'try { class B { static { undeclaredName = 1; } } } catch (e) { log(e.constructor.name); } log(typeof undeclaredName);',
+      'class B { static f = function () { return this; }; static #m() { return this; } static g = B.#m.call(undefined); } log(typeof B.f(), typeof B.g);',
+    ],
+  },
+  'super in an object method nested in a class member is the object\'s': {
+    targets: ['es2021', 'es2015', 'es5'],
+    prelude: 'var p = { m() { return "p"; } }; class Base { m() { return "B"; } }',
+    programs: [
+      'class A { static { log({ __proto__: p, m() { return super.m() + "b"; } }.m()); } }',
+      'class A { static f = { __proto__: p, m() { return super.m() + "f"; } }.m(); } log(A.f);',
+      'class A extends Base { static s() { return { __proto__: p, m() { return super.m() + "s"; } }.m(); } get g() { return [super.m(), { __proto__: p, get v() { return super.m() + "g"; } }.v]; } } log(A.s(), new A().g);',
+    ],
+  },
+  'static code of a class expression keeps its names': {
+    targets: ['es2015', 'es5'],
+    programs: [
+      'var W = class Named { static self = Named; static { log(typeof Named); } }; log(W.self === W);',
+      'let P = class Q { static r = typeof Q; static #m() { return Q; } static t = Q.#m() === Q; }; log(P.r, P.t);',
+      'var D = class { static n = this.name; }; var o = { K: class { static x = 1; } }; var E; E = class { static y = 2; }; log(D.n, D.name, o.K.name, E.name);',
+      'var C = class { [(class { static x = 1; }).x] = 0; }; log(new C()[1]);',
+    ],
+  },
+  'reading a private accessor with only a setter throws': {
+    targets: ['es2021', 'es2015', 'es5'],
+    programs: [
+      'class A { set #x(v) { log("set", v); } m() { return this.#x; } w() { this.#x = 1; [this.#x] = [2]; } static { try { new A().m(); } catch (e) { log(e.constructor.name); } new A().w(); } }',
+      'class A { get #x() { return 1; } m() { class B { set #x(v) {} r(o) { return o.#x; } } try { new B().r(new B()); log("read"); } catch (e) { log(e.constructor.name); } } } new A().m();',
+    ],
+  },
+  'values of destructuring and typeof': {
+    targets: ['es5', 'ie 11'],
+    programs: [
+      'var v, b; log(([v = 1, , ...b] = "xyz"), v, b);',
+      'var x, y; var r = ([x, y] = new Set([1, 2])); log(r instanceof Set, x, y);',
+      'log(typeof Object(Symbol("a")), typeof Symbol("a"), typeof Symbol, [Symbol()].map((s) => typeof s));',
     ],
   },
 };
