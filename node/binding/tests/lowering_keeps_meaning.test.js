@@ -148,6 +148,32 @@ const groups = {
       'log(typeof Object(Symbol("a")), typeof Symbol("a"), typeof Symbol, [Symbol()].map((s) => typeof s));',
     ],
   },
+  'a generator method reads super where generators are lowered and classes kept': {
+    targets: ['firefox 52', 'chrome 49', 'es5'],
+    prelude: 'class P { m() { return 1; } } var base = { m() { return 2; } };',
+    programs: [
+      'class C extends P { *g() { yield super.m(); yield (super.x = 5); yield this.x; } } log([...new C().g()]);',
+      'var o = { __proto__: base, *h() { yield super.m(); } }; log([...o.h()]);',
+    ],
+  },
+  'temporaries of defaults and patterns stay where their function can see them': {
+    targets: ['es2019', 'es5'],
+    prelude: 'var k = "a", a = { o: null, f() { return 3; } }, c, d;',
+    programs: [
+      'async function h(x = { [k]: 0, r: 0 }, y = { [k]: typeof this, n: arguments.length }) { return [x, y]; } h(undefined, undefined).then((v) => log(v));',
+      'function* g(y = { [k]: 1, r: 0 }) { yield y; } log([...g()]);',
+      'function* g() { ({ p: c = yield a.o?.() } = 0); [d = yield a.f?.()] = []; } var it = g(); it.next(); it.next(7); it.next(8); log(c, d);',
+      'async function f() { ({ p: c = await a.o?.() } = 0); return c; } f().then((v) => log(v));',
+    ],
+  },
+  'one property for keys that name it alike': {
+    targets: ['es5'],
+    programs: [
+      '"use strict"; log([{ 0: 1, 0: 2 }, { 1: 1, "1": 2 }, { 1: 1, 1.0: 2 }, { 0x10: 1, 16: 2 }]);',
+      'log([{ a: 1, get a() { return 3; } }, { get 1() { return 4; }, 1: 5 }, { 1: 6, get 1() { return 7; } }]);',
+      'class C { m() { return { 2: 1, 2.0: 3, 2e0: 4 }; } } log(new C().m());',
+    ],
+  },
 };
 
 // Such a `var` under a destructured parameter is an early error, which the
