@@ -273,7 +273,7 @@ ast::Expr rewrite(ast::ObjectLit& lit, uint32_t first, bool loose,
 
 void ComputedPropsHooks::enter_stmts(ast::Vec<ast::Stmt>& stmts) {
   open(&stmts, Frame::List);
-  in_params_.push_back(0);
+  in_params_.push_back(false);
 }
 
 void ComputedPropsHooks::exit_stmts(ast::Vec<ast::Stmt>&) {
@@ -297,7 +297,7 @@ ast::Vec<ast::VarDeclarator> ComputedPropsHooks::close() {
 // The body of an arrow: no parameter list, and an expression body's own
 // temporaries.
 void ComputedPropsHooks::enter_block_stmt_or_expr(ast::BlockStmtOrExpr& body) {
-  in_params_.push_back(0);
+  in_params_.push_back(false);
   if (body.is_expr()) open(&body, Frame::Body);
 }
 
@@ -313,28 +313,23 @@ void ComputedPropsHooks::exit_block_stmt_or_expr(ast::BlockStmtOrExpr& body) {
                                    b::stmt_return({.arg = std::move(value)}))});
 }
 
-ast::Box<ast::Expr> ComputedPropsHooks::call_with_vars(ast::Box<ast::Expr> value) {
-  const bool plain = frames_.back().plain;
-  ast::Vec<ast::VarDeclarator> vars = close();
-  return plain ? utils::call_plain_with_own_vars(std::move(value), std::move(vars))
-               : utils::call_with_own_vars(std::move(value), std::move(vars));
-}
-
 void ComputedPropsHooks::enter_assign_pat(ast::AssignPat& p) {
-  if (in_params()) defaults_.emplace_back(p.right.get(), in_params_.back() == kFunctionParams);
+  if (in_params()) defaults_.push_back(p.right.get());
 }
 
+// A default's temporaries are held by a plain function: an arrow made here
+// would come after the arrows of this walk were lowered.
 void ComputedPropsHooks::exit_assign_pat(ast::AssignPat& p) {
-  if (closes(p.right.get())) p.right = call_with_vars(ast::take(p.right));
+  if (closes(p.right.get())) p.right = utils::call_plain_with_own_vars(ast::take(p.right), close());
 }
 
 void ComputedPropsHooks::enter_assign_pat_prop(ast::AssignPatProp& p) {
-  if (in_params() && p.value)
-    defaults_.emplace_back((*p.value).get(), in_params_.back() == kFunctionParams);
+  if (in_params() && p.value) defaults_.push_back((*p.value).get());
 }
 
 void ComputedPropsHooks::exit_assign_pat_prop(ast::AssignPatProp& p) {
-  if (p.value && closes((*p.value).get())) *p.value = call_with_vars(ast::take(*p.value));
+  if (p.value && closes((*p.value).get()))
+    *p.value = utils::call_plain_with_own_vars(ast::take(*p.value), close());
 }
 
 void ComputedPropsHooks::enter_member_prop(ast::MemberProp& p) {
@@ -353,14 +348,14 @@ void ComputedPropsHooks::exit_computed_prop_name(ast::ComputedPropName& c) {
 }
 
 void ComputedPropsHooks::enter_expr(ast::Expr& e) {
-  if (!defaults_.empty() && defaults_.back().first == &e) {
-    open(&e, Frame::Default, defaults_.back().second);
+  if (!defaults_.empty() && defaults_.back() == &e) {
     defaults_.pop_back();
+    open(&e, Frame::Default);
   }
   if (e.is_arrow()) {
     // Its parameters are a parameter list.
     arrows_.push_back(&e);
-    in_params_.push_back(kArrowParams);
+    in_params_.push_back(true);
   } else if (e.is_object()) {
     objects_.emplace_back(&e, computed_seen_);
   }

@@ -41,7 +41,7 @@ class ComputedPropsHooks : public ast::HookMember {
   void exit_module_item(ast::ModuleItem&) { leave_stmt(); }
   void enter_stmt(ast::Stmt&) { ++frames_.back().depth; }
   void exit_stmt(ast::Stmt&) { leave_stmt(); }
-  void enter_param(ast::Param&) { in_params_.push_back(kFunctionParams); }
+  void enter_param(ast::Param&) { in_params_.push_back(true); }
   void exit_param(ast::Param&) { in_params_.pop_back(); }
   void enter_block_stmt_or_expr(ast::BlockStmtOrExpr& body);
   void exit_block_stmt_or_expr(ast::BlockStmtOrExpr& body);
@@ -65,33 +65,25 @@ class ComputedPropsHooks : public ast::HookMember {
     Kind kind = List;
     uint32_t depth = 0;
     ast::Vec<ast::VarDeclarator> vars;
-    // A default of a function's own parameter list, whose temporaries a
-    // plain function holds: the arrows of this walk are lowered already.
-    bool plain = false;
   };
-  static constexpr uint8_t kArrowParams = 1;
-  static constexpr uint8_t kFunctionParams = 2;
 
-  void open(const void* owner, Frame::Kind kind, bool plain = false) {
-    frames_.push_back({owner, kind, 0, {}, plain});
-  }
-  ast::Box<ast::Expr> call_with_vars(ast::Box<ast::Expr> value);
+  void open(const void* owner, Frame::Kind kind) { frames_.push_back({owner, kind, 0, {}}); }
   void leave_stmt();
   bool closes(const void* owner) const {
     return !frames_.empty() && frames_.back().owner == owner &&
            frames_.back().kind == Frame::Default;
   }
   ast::Vec<ast::VarDeclarator> close();
-  bool in_params() const { return !in_params_.empty() && in_params_.back() != 0; }
+  bool in_params() const { return !in_params_.empty() && in_params_.back(); }
   void lower(ast::Expr& e);
 
   ComputedPropsConfig config_;
   std::vector<Frame> frames_;
   // Whether a parameter list is walked, innermost last: its default values
   // take temporaries of their own.
-  std::vector<uint8_t> in_params_;
+  std::vector<bool> in_params_;
   std::vector<const ast::Expr*> arrows_;
-  std::vector<std::pair<const ast::Expr*, bool>> defaults_;
+  std::vector<const ast::Expr*> defaults_;
   std::vector<const ast::ComputedPropName*> member_keys_;
   // Computed names walked so far, and the count at each object literal's
   // entry: a literal below which none was walked holds none but those of
