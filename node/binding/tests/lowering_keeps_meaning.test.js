@@ -174,6 +174,14 @@ const groups = {
       'class C { m() { return { 2: 1, 2.0: 3, 2e0: 4 }; } } log(new C().m());',
     ],
   },
+  'a rest parameter with a pattern': {
+    targets: ['es2015', 'es5'],
+    programs: [
+      'function f(...[a, b]) { return a + b; } var g = (...{ length }) => length; log(f(1, 2), g(1, 2, 3), f.length, g.length);',
+      'function h(x, ...[y = 5, ...z]) { return [x, y, z]; } function* k(...[p, q]) { yield p + q; } log(h(1), h(1, 2, 3), [...k(2, 3)]);',
+      'var m = { n(...[u]) { return [u, arguments.length]; } }; log(m.n(4, 5));',
+    ],
+  },
 };
 
 // Such a `var` under a destructured parameter is an early error, which the
