@@ -174,6 +174,13 @@ const groups = {
       'class C { m() { return { 2: 1, 2.0: 3, 2e0: 4 }; } } log(new C().m());',
     ],
   },
+  'nested async arrows read the this and arguments around them': {
+    targets: ['es2016', 'es5'],
+    programs: [
+      'function o() { const f = async () => { const g = async () => { const h = async (x = this.v) => [x, this.v, arguments[0]]; return h(); }; return g(); }; return f(); } o.call({ v: 1 }, 2).then((v) => log(v));',
+      'class B { m() { return "b"; } } class C extends B { m() { const f = async () => { const g = async () => super.m() + this.k; return g(); }; return f(); } } var c = new C(); c.k = 1; c.m().then((v) => log(v));',
+    ],
+  },
   'a rest parameter with a pattern': {
     targets: ['es2015', 'es5'],
     programs: [
