@@ -284,6 +284,17 @@ class NewTargetInField : public ast::NoTypesVisitMut {
   }
   void visit_mut_function(ast::Function&) override {}
   void visit_mut_constructor(ast::Constructor&) override {}
+  // A nested class's fields have their own; its heritage and computed keys
+  // are evaluated here.
+  void visit_mut_class(ast::Class& c) override {
+    for (ast::ClassMember& m : c.body) {
+      if (m.is_method() && m.as_method().key.is_computed())
+        visit_mut_expr(*m.as_method().key.as_computed().expr);
+      else if (m.is_class_prop() && m.as_class_prop().key.is_computed())
+        visit_mut_expr(*m.as_class_prop().key.as_computed().expr);
+    }
+    if (c.super_class) visit_mut_expr(**c.super_class);
+  }
 };
 
 // The class name read in a computed key is still in its dead zone.
@@ -794,6 +805,14 @@ bool ClassProperties::lower_class(const ast::Ident& class_ident, ast::Class& c, 
     StaticThisRewriter st(class_ident);
     st.visit_mut_expr(value);
   };
+  // new.target of the initialisers, before the classes nested in them are
+  // lowered (their output is not walked again).
+  for (ast::ClassMember& m : c.body) {
+    NewTargetInField nt;
+    if (m.is_class_prop() && m.as_class_prop().value) nt.visit_mut_expr(**m.as_class_prop().value);
+    if (m.is_private_prop() && m.as_private_prop().value)
+      nt.visit_mut_expr(**m.as_private_prop().value);
+  }
   for (ast::ClassMember& m : c.body) {
     if (m.is_class_prop() && m.as_class_prop().is_static && m.as_class_prop().value) {
       static_this_super(**m.as_class_prop().value);
@@ -866,8 +885,6 @@ bool ClassProperties::lower_class(const ast::Ident& class_ident, ast::Class& c, 
       ast::ClassProp& p = m.as_class_prop();
       ast::PropName key = field_key(std::move(p.key));
       ast::Expr value = p.value ? std::move(**p.value) : void0(p.span);
-      NewTargetInField nt;
-      nt.visit_mut_expr(value);
       rewrite(value);
       if (p.is_static && sloppy) value = strict_value(std::move(value));
       ast::Expr target = p.is_static ? id_expr(class_ident) : b::expr_this();
@@ -891,8 +908,6 @@ bool ClassProperties::lower_class(const ast::Ident& class_ident, ast::Class& c, 
       ast::PrivateProp& p = m.as_private_prop();
       const PrivateEntry& e = self.names.at(p.key.name.to_string());
       ast::Expr value = p.value ? std::move(**p.value) : void0(p.span);
-      NewTargetInField nt;
-      nt.visit_mut_expr(value);
       rewrite(value);
       if (p.is_static && sloppy) value = strict_value(std::move(value));
       if (as_properties) {
