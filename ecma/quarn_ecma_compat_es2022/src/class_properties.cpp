@@ -1177,6 +1177,12 @@ void ClassProperties::visit_mut_function(ast::Function& f) {
   ast::NoTypesVisitMut::visit_mut_function(f);
 }
 
+// A class left as it is is strict code all the same, for the classes in it.
+void ClassProperties::visit_mut_class(ast::Class& c) {
+  ScopedAssign strict(strict_, true);
+  ast::NoTypesVisitMut::visit_mut_class(c);
+}
+
 void ClassProperties::visit_mut_arrow_expr(ast::ArrowExpr& a) {
   ScopedAssign strict(strict_, strict_ || (a.body->is_block_stmt() &&
                                            has_use_strict(a.body->as_block_stmt().stmts)));

@@ -63,6 +63,7 @@ class ClassProperties : public ast::NoTypesVisitMut {
   void visit_mut_block_stmt_or_expr(ast::BlockStmtOrExpr& body) override;
   void visit_mut_function(ast::Function& f) override;
   void visit_mut_arrow_expr(ast::ArrowExpr& a) override;
+  void visit_mut_class(ast::Class& c) override;
   void visit_mut_var_declarator(ast::VarDeclarator& d) override;
   void visit_mut_assign_expr(ast::AssignExpr& a) override;
   void visit_mut_key_value_prop(ast::KeyValueProp& p) override;
