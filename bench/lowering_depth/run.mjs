@@ -53,6 +53,10 @@ const shapes = {
   // Each class's method declares a class.
   nested_classes: [500, (n) => `${rep('class A { m() { ', n)}return 1;${rep(' } }', n)}`],
   async_arrows: [1000, (n) => `${rep('async () => ', n)}1;`],
+  // A class whose static field's value is the next class.
+  static_class_values: [1000, (n) => `var C = ${rep('class { static p = ', n)}1${rep('; }', n)};`],
+  // Block-bodied async arrows, each declared in the body of the one around it.
+  async_arrow_bodies: [1000, (n) => `${rep('const f = async () => { await g(); ', n)}${rep('}', n)}`],
   switch_cases: [1000, (n) => `${rep('switch (a) { case 1: ', n)}${rep('}', n)}`],
   ifs: [1000, (n) => `${rep('if (a) ', n)}b;`],
   whiles: [1000, (n) => `${rep('while (a) ', n)}b;`],

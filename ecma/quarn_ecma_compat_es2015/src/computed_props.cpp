@@ -317,8 +317,10 @@ void ComputedPropsHooks::enter_assign_pat(ast::AssignPat& p) {
   if (in_params()) defaults_.push_back(p.right.get());
 }
 
+// A default's temporaries are held by a plain function: an arrow made here
+// would come after the arrows of this walk were lowered.
 void ComputedPropsHooks::exit_assign_pat(ast::AssignPat& p) {
-  if (closes(p.right.get())) p.right = utils::call_with_own_vars(ast::take(p.right), close());
+  if (closes(p.right.get())) p.right = utils::call_plain_with_own_vars(ast::take(p.right), close());
 }
 
 void ComputedPropsHooks::enter_assign_pat_prop(ast::AssignPatProp& p) {
@@ -327,7 +329,7 @@ void ComputedPropsHooks::enter_assign_pat_prop(ast::AssignPatProp& p) {
 
 void ComputedPropsHooks::exit_assign_pat_prop(ast::AssignPatProp& p) {
   if (p.value && closes((*p.value).get()))
-    *p.value = utils::call_with_own_vars(ast::take(*p.value), close());
+    *p.value = utils::call_plain_with_own_vars(ast::take(*p.value), close());
 }
 
 void ComputedPropsHooks::enter_member_prop(ast::MemberProp& p) {

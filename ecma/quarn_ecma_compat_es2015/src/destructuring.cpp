@@ -362,9 +362,11 @@ class StmtDestructurer : public ast::NoTypesVisitMut {
   // walking them again at every level of nesting costs the square of the depth.
   // Nested patterns recurse here (`[[[a]]] = x`), through the shared stack
   // guard: the walk's own guard covers only the children of each level.
-  ast::Box<ast::Expr> again(ast::Expr e) {
+  ast::Box<ast::Expr> again_discarded(ast::Expr e) { return again(std::move(e), true); }
+  // `discarded`: a part of a lowered pattern whose value nothing reads.
+  ast::Box<ast::Expr> again(ast::Expr e, bool discarded = false) {
     ast::Box<ast::Expr> out = boxed(std::move(e));
-    value_unused_ = false;
+    value_unused_ = discarded;
     walked_ = true;
     ast::deep([&] { visit_mut_expr(*out); });
     return out;
@@ -568,8 +570,8 @@ ast::Expr StmtDestructurer::assign_with_default(Span span, ast::Pat target, ast:
   ast::Ident tmp = fresh_ref();
   ast::Vec<ast::Box<ast::Expr>> exprs;
   exprs.push_back(boxed(assign_to(ident_target(tmp), std::move(v), span)));
-  exprs.push_back(
-      again(assign_to(target_of(std::move(target)), undefined_default(tmp, std::move(d)), span)));
+  exprs.push_back(again_discarded(
+      assign_to(target_of(std::move(target)), undefined_default(tmp, std::move(d)), span)));
   return seq_of(std::move(exprs));
 }
 
@@ -595,8 +597,9 @@ ast::Expr StmtDestructurer::lower_array_assign(ast::AssignExpr& a, bool unused) 
           ast::RestPat& r = el->as_rest();
           ast::Vec<ast::Option<ast::ExprOrSpread>> remaining;
           for (; next < m; ++next) remaining.push_back(std::move(lit.elems[next]));
-          exprs.push_back(again(assign_to(target_of(std::move(*r.arg)),
-                                          b::expr_array({.elems = std::move(remaining)}), r.span)));
+          exprs.push_back(
+              again_discarded(assign_to(target_of(std::move(*r.arg)),
+                                        b::expr_array({.elems = std::move(remaining)}), r.span)));
           after_rest = true;
           continue;
         }
@@ -606,10 +609,11 @@ ast::Expr StmtDestructurer::lower_array_assign(ast::AssignExpr& a, bool unused) 
         ++next;
         if (el->is_assign()) {
           ast::AssignPat& d = el->as_assign();
-          exprs.push_back(again(
+          exprs.push_back(again_discarded(
               assign_with_default(a.span, std::move(*d.left), std::move(*d.right), std::move(v))));
         } else {
-          exprs.push_back(again(assign_to(target_of(std::move(*el)), std::move(v), span)));
+          exprs.push_back(
+              again_discarded(assign_to(target_of(std::move(*el)), std::move(v), span)));
         }
       }
       if (exprs.empty()) return b::void_zero();
@@ -622,6 +626,13 @@ ast::Expr StmtDestructurer::lower_array_assign(ast::AssignExpr& a, bool unused) 
   bool top_rest = false;
   for (const ast::Option<ast::Pat>& el : pat.elems)
     if (el && el->is_rest()) top_rest = true;
+  // The expression's value is the right-hand side, not the array made of it.
+  std::optional<ast::Ident> source;
+  if (!unused && !loose_ && !right.is_array()) {
+    source = fresh_ref();
+    exprs.push_back(boxed(assign_to(ident_target(*source), std::move(right))));
+    right = ast::Expr(*source);
+  }
   if (loose_ || right.is_array()) {
     value = std::move(right);
   } else if (right.is_ident() && right.as_ident().sym == Atom("arguments")) {
@@ -650,19 +661,21 @@ ast::Expr StmtDestructurer::lower_array_assign(ast::AssignExpr& a, bool unused) 
       name_default(*d.left, *d.right);
       ast::Ident tmp = fresh_ref();
       exprs.push_back(boxed(assign_to(ident_target(tmp), ref_index_member(ref, i))));
-      exprs.push_back(again(assign_to(target_of(std::move(*d.left)),
-                                      undefined_default(tmp, std::move(*d.right)), span)));
+      exprs.push_back(again_discarded(assign_to(
+          target_of(std::move(*d.left)), undefined_default(tmp, std::move(*d.right)), span)));
     } else if (el->is_rest()) {
       ast::RestPat& r = el->as_rest();
       ast::Expr slice = b::expr_call(b::callee_expr(boxed(b::expr_member(
                                          boxed(ast::Expr(ref)), b::member_prop_ident("slice")))),
                                      {.args = args_of(num(i))});
-      exprs.push_back(again(assign_to(target_of(std::move(*r.arg)), std::move(slice), r.span)));
+      exprs.push_back(
+          again_discarded(assign_to(target_of(std::move(*r.arg)), std::move(slice), r.span)));
     } else {
-      exprs.push_back(again(assign_to(target_of(std::move(*el)), ref_index_member(ref, i), span)));
+      exprs.push_back(
+          again_discarded(assign_to(target_of(std::move(*el)), ref_index_member(ref, i), span)));
     }
   }
-  exprs.push_back(boxed(ast::Expr(ref)));
+  exprs.push_back(boxed(ast::Expr(source ? *source : ref)));
   return seq_of(std::move(exprs));
 }
 
@@ -692,10 +705,11 @@ ast::Expr StmtDestructurer::lower_object_assign(ast::AssignExpr& a, bool unused)
       ast::Pat& value = *kv.value;
       if (value.is_assign()) {
         ast::AssignPat& d = value.as_assign();
-        exprs.push_back(again(
+        exprs.push_back(again_discarded(
             assign_with_default(span, std::move(*d.left), std::move(*d.right), std::move(read))));
       } else {
-        exprs.push_back(again(assign_to(target_of(std::move(value)), std::move(read), span)));
+        exprs.push_back(
+            again_discarded(assign_to(target_of(std::move(value)), std::move(read), span)));
       }
     } else if (prop.is_assign()) {
       ast::AssignPatProp& p = prop.as_assign();

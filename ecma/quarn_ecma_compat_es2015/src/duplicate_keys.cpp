@@ -7,6 +7,7 @@
 #include <absl/container/flat_hash_set.h>
 
 #include "quarn/ecma/ast/builder.h"
+#include "quarn/ecma/utils/js_number.h"
 
 namespace quarn::compat::es2015 {
 
@@ -29,6 +30,14 @@ void key_step(ast::PropName& key, KeySet& set) {
     if (set.insert(s.value).second) return;
     Span span = s.span;
     key = b::prop_name_computed(ast::Box<ast::Expr>(b::expr_lit(ast::Lit(s))), {.span = span});
+  } else if (key.is_num()) {
+    // `1`, `1.0`, `0x1` and `"1"` name one property.
+    const ast::Number& n = key.as_num();
+    Atom name(utils::js_number_to_string(n.value));
+    if (set.insert(name).second) return;
+    Span span = n.span;
+    key = b::prop_name_computed(ast::Box<ast::Expr>(b::expr_lit(b::lit_str(name, {.span = span}))),
+                                {.span = span});
   } else if (key.is_computed()) {
     const ast::Expr& e = *key.as_computed().expr;
     if (e.is_lit() && e.as_lit().is_str()) set.insert(e.as_lit().as_str().value);

@@ -3,6 +3,7 @@
 
 #include "quarn/ecma/compat/es2015/nested_rest.h"
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -140,6 +141,61 @@ class GeneratorParams : public ast::NoTypesVisitMut {
   };
 };
 
+// A rest parameter holding a pattern, `function f(...[a, b]) {}`, takes a
+// temporary whose pattern is bound first thing in the body. Only where no
+// other parameter runs code or sees the pattern's names, and, in a
+// generator (whose body starts at the first `next`), where the pattern runs
+// no default.
+class RestParamPatterns : public ast::NoTypesVisitMut {
+ public:
+  void visit_mut_function(ast::Function& f) override {
+    ast::NoTypesVisitMut::visit_mut_function(f);
+    if (f.params.empty() || !f.body) return;
+    for (size_t i = 0; i + 1 < f.params.size(); ++i)
+      if (!f.params[i].pat.is_ident()) return;
+    if (auto decl = take(f.params.back().pat, f.is_generator))
+      f.body->stmts.insert(0, std::move(*decl));
+  }
+  void visit_mut_arrow_expr(ast::ArrowExpr& a) override {
+    ast::NoTypesVisitMut::visit_mut_arrow_expr(a);
+    if (a.params.empty()) return;
+    for (size_t i = 0; i + 1 < a.params.size(); ++i)
+      if (!a.params[i].is_ident()) return;
+    auto decl = take(a.params.back(), false);
+    if (!decl) return;
+    if (a.body->is_expr()) {
+      ast::Box<ast::Expr> value = std::move(a.body->as_expr());
+      ast::Vec<ast::Stmt> stmts;
+      stmts.push_back(std::move(*decl));
+      stmts.push_back(b::stmt_return({.arg = std::move(value)}));
+      *a.body = b::block_stmt_or_expr_block_stmt({.stmts = std::move(stmts)});
+    } else {
+      a.body->as_block_stmt().stmts.insert(0, std::move(*decl));
+    }
+  }
+
+ private:
+  static std::optional<ast::Stmt> take(ast::Pat& last, bool generator) {
+    if (!last.is_rest()) return std::nullopt;
+    ast::Pat& arg = *last.as_rest().arg;
+    if (!arg.is_array() && !arg.is_object()) return std::nullopt;
+    if (generator) {
+      DefaultFinder defaults;
+      ast::visit_with(arg, defaults);
+      if (defaults.found) return std::nullopt;
+    }
+    ast::Ident ref =
+        b::ident(Atom("_ref"), {.ctxt = SyntaxContext::empty().apply_mark(Mark::make())});
+    ast::Pat pattern = std::move(arg);
+    arg = b::pat_ident(ref);
+    ast::Vec<ast::VarDeclarator> decls;
+    decls.push_back(
+        b::var_declarator(std::move(pattern), {.init = ast::Box<ast::Expr>(ast::Expr(ref))}));
+    return b::stmt_decl(b::decl_var(
+        ast::Box<ast::VarDecl>(b::var_decl(ast::VarDeclKind::Var, {.decls = std::move(decls)}))));
+  }
+};
+
 }  // namespace
 
 bool has_nested_rest_binding(const ast::Program& p) {
@@ -154,6 +210,8 @@ NestedRest nested_rest(DestructuringConfig config) {
 
 void NestedRest::visit_mut_program(ast::Program& p) {
   if (!has_nested_rest_binding(p)) return;
+  RestParamPatterns rest_params;
+  rest_params.visit_mut_program(p);
   GeneratorParams params;
   params.visit_mut_program(p);
   Destructuring pass(config_);

@@ -101,9 +101,11 @@ TEST(Destructuring, Declarations) {
        .readable = "var g = (x)=>(ref)=>{\n        let a = ref.a;\n        return a;\n    };\n",
        .minified = "var g=x=>ref=>{let a=ref.a;return a};"},
       {.input = "var o = { k: [a, b] = c };",
-       .readable = "var ref;\nvar o = {\n    k: (ref = _sliced_to_array(c, 2), a = ref[0], b = "
-                   "ref[1], ref)\n};\n",
-       .minified = "var ref;var o={k:(ref=_sliced_to_array(c,2),a=ref[0],b=ref[1],ref)};"},
+       .readable =
+           "var ref, ref1;\nvar o = {\n    k: (ref1 = c, ref = _sliced_to_array(ref1, 2), a = "
+           "ref[0], b = ref[1], ref1)\n};\n",
+       .minified =
+           "var ref,ref1;var o={k:(ref1=c,ref=_sliced_to_array(ref1,2),a=ref[0],b=ref[1],ref1)};"},
       {.input = "var o = { set x([a, b]) { s(a, b); } };",
        .readable = "var o = {\n    set x (ref){\n        let _ref = _sliced_to_array(ref, 2), a = "
                    "_ref[0], b = _ref[1];\n        s(a, b);\n    }\n};\n",
@@ -173,10 +175,9 @@ TEST(Destructuring, Assignments) {
        .readable = "a = c.a;\nvar ref;\ny = (ref = c, a = ref.a, ref);\n",
        .minified = "a=c.a;var ref;y=(ref=c,a=ref.a,ref);"},
       {.input = "({ a = 1, b: { c } } = d);",
-       .readable = "var ref, ref1, ref2;\nref = d, ref1 = ref.a, a = ref1 === void 0 ? 1 : ref1, "
-                   "ref2 = ref.b, c = ref2.c, ref2, ref;\n",
-       .minified = "var ref,ref1,ref2;ref=d,ref1=ref.a,a=ref1===void "
-                   "0?1:ref1,ref2=ref.b,c=ref2.c,ref2,ref;"},
+       .readable = "var ref, ref1;\nref = d, ref1 = ref.a, a = ref1 === void 0 ? 1 : ref1, c = "
+                   "ref.b.c, ref;\n",
+       .minified = "var ref,ref1;ref=d,ref1=ref.a,a=ref1===void 0?1:ref1,c=ref.b.c,ref;"},
       {.input = "({ \"x-y\": a, [k]: b, 0: c } = d);",
        .readable = "var ref;\nref = d, a = ref[\"x-y\"], b = ref[k], c = ref[0], ref;\n",
        .minified = "var ref;ref=d,a=ref[\"x-y\"],b=ref[k],c=ref[0],ref;"},
@@ -190,9 +191,10 @@ TEST(Destructuring, Assignments) {
        .readable = "var ref;\nref = _sliced_to_array(z, 2), o.x = ref[0], o[y] = ref[1], ref;\n",
        .minified = "var ref;ref=_sliced_to_array(z,2),o.x=ref[0],o[y]=ref[1],ref;"},
       {.input = "({ k: [a, b] = c });",
-       .readable = "var ref;\n({\n    k: (ref = _sliced_to_array(c, 2), a = ref[0], b = ref[1], "
-                   "ref)\n});\n",
-       .minified = "var ref;({k:(ref=_sliced_to_array(c,2),a=ref[0],b=ref[1],ref)});"},
+       .readable = "var ref, ref1;\n({\n    k: (ref1 = c, ref = _sliced_to_array(ref1, 2), a = "
+                   "ref[0], b = ref[1], ref1)\n});\n",
+       .minified =
+           "var ref,ref1;({k:(ref1=c,ref=_sliced_to_array(ref1,2),a=ref[0],b=ref[1],ref1)});"},
       {.input = "if (t) [a, b] = c;",
        .readable = "var ref;\nif (t) ref = _sliced_to_array(c, 2), a = ref[0], b = ref[1], ref;\n",
        .minified = "var ref;if(t)ref=_sliced_to_array(c,2),a=ref[0],b=ref[1],ref;"},

@@ -93,9 +93,10 @@ TEST(DuplicateKeys, Table) {
        .minified = "x={[\"a\"]:1,[\"a\"]:2};y={[k]:1,k:2};"},
       {.input =
            "x = { 1: a, 1: b, \"1\": c }; y = { a: 1, ...o, a: 2 }; z = { a: 1, b: { a: 2 } };",
-       .readable = "x = {\n    1: a,\n    1: b,\n    \"1\": c\n};\ny = {\n    a: 1,\n    ...o,\n   "
-                   " [\"a\"]: 2\n};\nz = {\n    a: 1,\n    b: {\n        a: 2\n    }\n};\n",
-       .minified = "x={1:a,1:b,\"1\":c};y={a:1,...o,[\"a\"]:2};z={a:1,b:{a:2}};"},
+       .readable =
+           "x = {\n    1: a,\n    [\"1\"]: b,\n    [\"1\"]: c\n};\ny = {\n    a: 1,\n    "
+           "...o,\n    [\"a\"]: 2\n};\nz = {\n    a: 1,\n    b: {\n        a: 2\n    }\n};\n",
+       .minified = "x={1:a,[\"1\"]:b,[\"1\"]:c};y={a:1,...o,[\"a\"]:2};z={a:1,b:{a:2}};"},
   };
   ast::testing::run_pass_table(Harness{}, rows, [](const NoOptions&) {
     return InHelperRecord<DuplicateKeysPass, true>(duplicate_keys());

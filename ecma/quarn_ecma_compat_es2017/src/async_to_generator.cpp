@@ -473,10 +473,16 @@ class AsyncFunctionRewriter : public ast::NoTypesVisitMut {
       // reach: the captured `this` and `arguments` are declared in an arrow
       // called right there instead.
       std::optional<utils::FnEnvHoister> local;
-      if (in_params_) local.emplace(unresolved_ctxt_);
+      if (in_params_) {
+        local.emplace(unresolved_ctxt_);
+        local->walked_arrows = hoister.walked_arrows;
+      }
       utils::FnEnvHoister& h = local ? *local : hoister;
-      for (ast::Pat& p : a->params) h.visit_mut_pat(p);
-      h.visit_mut_block_stmt_or_expr(*a->body);
+      // Walked already by the hoister of an arrow around it.
+      if (!h.walked(*a)) {
+        for (ast::Pat& p : a->params) h.visit_mut_pat(p);
+        h.visit_mut_block_stmt_or_expr(*a->body);
+      }
       utils::FunctionWrapper w = utils::FunctionWrapper::from_arrow_expr(std::move(*a));
       w.outer_name = binding;
       w.may_lose_name = config_.ignore_function_name;
@@ -576,6 +582,8 @@ void AsyncToGenerator::visit_top_list(ast::Vec<T>& list) {
     ScopedAssign guard(nested_, true);
     utils::SubtreeCensus census;
     ScopedAssign census_guard(census_, &census);
+    std::unordered_map<const ast::ArrowExpr*, Span> walked;
+    ScopedAssign walked_guard(walked_arrows_, &walked);
     visit_stmt_like(list, true);
   }
   if (!generators_only_) return;
@@ -600,6 +608,7 @@ void AsyncToGenerator::visit_stmt_like(ast::Vec<T>& list, bool top_level) {
     if (!has_async(item, generators_only_, census_)) return;
     AsyncFunctionRewriter r(config_, comments, unresolved_ctxt_, in_subclass_, generators_only_,
                             census_);
+    r.hoister.walked_arrows = walked_arrows_;
     utils::visit_item(r, item);
     ast::Option<ast::Stmt> decl =
         top_level ? std::move(r.hoister).into_top_level_stmt() : std::move(r.hoister).into_stmt();

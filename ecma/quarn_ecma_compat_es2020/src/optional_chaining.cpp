@@ -11,6 +11,7 @@
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/compat/es2020/optional_chain.h"
 #include "quarn/ecma/utils/stmt_list.h"
+#include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::compat::es2020 {
 
@@ -28,6 +29,24 @@ ast::Stmt var_stmt(ast::Vec<ast::VarDeclarator> decls) {
 bool is_delete_of_chain(const ast::Expr& e) {
   return e.is_unary() && e.as_unary().op == ast::UnaryOp::Delete &&
          e.as_unary().arg->is_opt_chain();
+}
+
+// A `yield` or `await` of the function around: a default holding one is no
+// parameter's (that is an early error), and no arrow may take it in.
+class SuspendFinder : public ast::NoTypesVisit {
+ public:
+  bool found = false;
+  void visit_yield_expr(const ast::YieldExpr&) override { found = true; }
+  void visit_await_expr(const ast::AwaitExpr&) override { found = true; }
+  void visit_function(const ast::Function&) override {}
+  void visit_arrow_expr(const ast::ArrowExpr&) override {}
+  void visit_class(const ast::Class&) override {}
+};
+
+bool suspends(const ast::Expr& e) {
+  SuspendFinder f;
+  f.visit_expr(e);
+  return f.found;
 }
 
 }  // namespace
@@ -117,7 +136,7 @@ void OptionalChainingHooks::exit_expr(ast::Expr& e) {
         var_stmt(std::move(made)));
     return;
   }
-  if (kind == Kind::PropDefault) {
+  if (kind == Kind::PropDefault || suspends(e)) {
     for (ast::VarDeclarator& d : made) vars().push_back(std::move(d));
     return;
   }

@@ -1,6 +1,7 @@
 // Lowers class fields, private members and static blocks out of classes.
 
 #include "quarn/ecma/compat/es2022/class_properties.h"
+#include "quarn/ecma/compat/es2022/auto_accessors.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -120,7 +121,10 @@ class Unsupported : public ast::NoTypesVisit {
  public:
   bool found = false;
   void visit_decorator(const ast::Decorator&) override { found = true; }
-  void visit_auto_accessor(const ast::AutoAccessor&) override { found = true; }
+  void visit_auto_accessor(const ast::AutoAccessor& a) override {
+    if (!expands(a)) found = true;
+    ast::NoTypesVisit::visit_auto_accessor(a);
+  }
   // An early error the engine reports on the class as written.
   void visit_unary_expr(const ast::UnaryExpr& n) override {
     const ast::Expr& arg = ast::unwrap_parens(*n.arg);
@@ -138,10 +142,64 @@ class Unsupported : public ast::NoTypesVisit {
   }
 };
 
+bool has_use_strict(const ast::Vec<ast::Stmt>& stmts) {
+  for (const ast::Stmt& st : stmts) {
+    const ast::ExprStmt* e = st.get_expr();
+    if (!e || !e->expr->is_lit() || !e->expr->as_lit().is_str()) return false;
+    if (ast::is_use_strict(st)) return true;
+  }
+  return false;
+}
+
+ast::Stmt use_strict() {
+  return b::stmt_expr(
+      boxed(b::expr_lit(b::lit_str("use strict", {.raw = Atom("\"use strict\"")}))));
+}
+
+// Code that means something else outside strict code: writes, deletes, a
+// direct eval and functions (whose own `this` and writes are at stake).
+class SloppySensitive : public ast::NoTypesVisit {
+ public:
+  bool found = false;
+  void visit_assign_expr(const ast::AssignExpr&) override { found = true; }
+  void visit_update_expr(const ast::UpdateExpr&) override { found = true; }
+  void visit_function(const ast::Function&) override { found = true; }
+  void visit_arrow_expr(const ast::ArrowExpr&) override { found = true; }
+  void visit_getter_prop(const ast::GetterProp&) override { found = true; }
+  void visit_setter_prop(const ast::SetterProp&) override { found = true; }
+  void visit_unary_expr(const ast::UnaryExpr& n) override {
+    if (n.op == ast::UnaryOp::Delete) found = true;
+    ast::NoTypesVisit::visit_unary_expr(n);
+  }
+  void visit_ident(const ast::Ident& i) override {
+    if (i.sym == "eval") found = true;
+  }
+};
+
+// A static initialiser taken out of a class in sloppy code still runs as
+// class code, strict: `(function () { "use strict"; return value; })()`.
+ast::Expr strict_value(ast::Expr value) {
+  SloppySensitive probe;
+  probe.visit_expr(value);
+  if (!probe.found) return value;
+  ast::Vec<ast::Stmt> stmts;
+  stmts.push_back(use_strict());
+  stmts.push_back(b::stmt_return({.arg = boxed(std::move(value))}));
+  ast::Box<ast::Function> fn(b::function({.body = b::block_stmt({.stmts = std::move(stmts)})}));
+  return call(b::expr_fn(std::move(fn)), {});
+}
+
+bool simple_params(const ast::Function& f) {
+  for (const ast::Param& p : f.params)
+    if (!p.pat.is_ident()) return false;
+  return true;
+}
+
 // Class members that the pass takes out of the class.
 bool has_lowered_members(const ast::Class& c) {
   for (const ast::ClassMember& m : c.body)
-    if (m.is_class_prop() || m.is_private_prop() || m.is_private_method() || m.is_static_block())
+    if (m.is_class_prop() || m.is_private_prop() || m.is_private_method() || m.is_static_block() ||
+        m.is_auto_accessor())
       return true;
   return false;
 }
@@ -226,14 +284,25 @@ class NewTargetInField : public ast::NoTypesVisitMut {
   }
   void visit_mut_function(ast::Function&) override {}
   void visit_mut_constructor(ast::Constructor&) override {}
+  // A nested class's fields have their own; its heritage and computed keys
+  // are evaluated here.
+  void visit_mut_class(ast::Class& c) override {
+    for (ast::ClassMember& m : c.body) {
+      if (m.is_method() && m.as_method().key.is_computed())
+        visit_mut_expr(*m.as_method().key.as_computed().expr);
+      else if (m.is_class_prop() && m.as_class_prop().key.is_computed())
+        visit_mut_expr(*m.as_class_prop().key.as_computed().expr);
+    }
+    if (c.super_class) visit_mut_expr(**c.super_class);
+  }
 };
 
 // The class name read in a computed key is still in its dead zone.
 class ClassNameTdz : public ast::NoTypesVisitMut {
  public:
-  explicit ClassNameTdz(Atom name) : name_(name) {}
+  explicit ClassNameTdz(const ast::Ident& name) : name_(name.sym), ctxt_(name.ctxt) {}
   void visit_mut_expr(ast::Expr& e) override {
-    if (e.is_ident() && e.as_ident().sym == name_) {
+    if (e.is_ident() && e.as_ident().sym == name_ && e.as_ident().ctxt == ctxt_) {
       ast::Expr orig = std::move(e);
       e = seq(b::list<ast::Box<ast::Expr>>(
           boxed(helper_call("class_name_tdz_error",
@@ -242,6 +311,40 @@ class ClassNameTdz : public ast::NoTypesVisitMut {
       return;
     }
     ast::NoTypesVisitMut::visit_mut_expr(e);
+  }
+
+ private:
+  Atom name_;
+  SyntaxContext ctxt_;
+};
+
+// The inner name of a class expression, read by code moved out of the
+// class, where that name is not in scope: the temporary holding the class.
+class InnerNameToTemp : public ast::NoTypesVisitMut {
+ public:
+  InnerNameToTemp(const ast::Ident& name, const ast::Ident& temp) : name_(name), temp_(temp) {}
+  void visit_mut_expr(ast::Expr& e) override {
+    if (e.is_ident() && e.as_ident().sym == name_.sym && e.as_ident().ctxt == name_.ctxt) {
+      Span span = e.as_ident().span;
+      e = id_expr(temp_);
+      e.as_ident().span = span;
+      return;
+    }
+    ast::NoTypesVisitMut::visit_mut_expr(e);
+  }
+
+ private:
+  const ast::Ident& name_;
+  const ast::Ident& temp_;
+};
+
+// Whether an identifier of this spelling appears anywhere in a class.
+class MentionsName : public ast::NoTypesVisit {
+ public:
+  explicit MentionsName(Atom name) : name_(name) {}
+  bool found = false;
+  void visit_ident(const ast::Ident& i) override {
+    if (i.sym == name_) found = true;
   }
 
  private:
@@ -515,6 +618,14 @@ class PrivateAccess : public ast::NoTypesVisitMut {
   ast::Expr read(const Found& h, ast::Expr obj, Span span) {
     const PrivateEntry& p = *h.first;
     const ast::Ident& cls = h.second->class_ident;
+    // An accessor with only a setter cannot be read.
+    if (p.is_accessor && !p.getter) {
+      std::string name = "#" + p.storage.sym.to_string().substr(1);
+      return seq(b::list<ast::Box<ast::Expr>>(
+          boxed(std::move(obj)),
+          boxed(
+              helper_call("write_only_error", b::list<ast::ExprOrSpread>(arg(str(name))), span))));
+    }
     if (p.is_method && p.is_static)
       return helper_call("class_static_private_method_get",
                          b::list<ast::ExprOrSpread>(arg(std::move(obj)), arg(id_expr(cls)),
@@ -632,6 +743,10 @@ bool ClassProperties::lower_class(const ast::Ident& class_ident, ast::Class& c, 
       return false;
     }
   }
+  expand_auto_accessors(c);
+  // Parts placed outside the class are made strict again.
+  const bool sloppy = !strict_;
+  ScopedAssign strict(strict_, true);
   // 1. Private names.
   Mark mark = Mark::make();
   ClassPrivateNames names{class_ident, {}};
@@ -690,6 +805,14 @@ bool ClassProperties::lower_class(const ast::Ident& class_ident, ast::Class& c, 
     StaticThisRewriter st(class_ident);
     st.visit_mut_expr(value);
   };
+  // new.target of the initialisers, before the classes nested in them are
+  // lowered (their output is not walked again).
+  for (ast::ClassMember& m : c.body) {
+    NewTargetInField nt;
+    if (m.is_class_prop() && m.as_class_prop().value) nt.visit_mut_expr(**m.as_class_prop().value);
+    if (m.is_private_prop() && m.as_private_prop().value)
+      nt.visit_mut_expr(**m.as_private_prop().value);
+  }
   for (ast::ClassMember& m : c.body) {
     if (m.is_class_prop() && m.as_class_prop().is_static && m.as_class_prop().value) {
       static_this_super(**m.as_class_prop().value);
@@ -737,7 +860,7 @@ bool ClassProperties::lower_class(const ast::Ident& class_ident, ast::Class& c, 
   auto field_key = [&](ast::PropName key) -> ast::PropName {
     if (!key.is_computed()) return key;
     ast::Expr& k = *key.as_computed().expr;
-    ClassNameTdz tdz(class_ident.sym);
+    ClassNameTdz tdz(class_ident);
     tdz.visit_mut_expr(k);
     if (utils::node_is_literal(k)) return key;
     rewrite(k);
@@ -762,9 +885,8 @@ bool ClassProperties::lower_class(const ast::Ident& class_ident, ast::Class& c, 
       ast::ClassProp& p = m.as_class_prop();
       ast::PropName key = field_key(std::move(p.key));
       ast::Expr value = p.value ? std::move(**p.value) : void0(p.span);
-      NewTargetInField nt;
-      nt.visit_mut_expr(value);
       rewrite(value);
+      if (p.is_static && sloppy) value = strict_value(std::move(value));
       ast::Expr target = p.is_static ? id_expr(class_ident) : b::expr_this();
       ast::Expr init;
       if (config_.set_public_class_fields) {
@@ -786,9 +908,8 @@ bool ClassProperties::lower_class(const ast::Ident& class_ident, ast::Class& c, 
       ast::PrivateProp& p = m.as_private_prop();
       const PrivateEntry& e = self.names.at(p.key.name.to_string());
       ast::Expr value = p.value ? std::move(**p.value) : void0(p.span);
-      NewTargetInField nt;
-      nt.visit_mut_expr(value);
       rewrite(value);
+      if (p.is_static && sloppy) value = strict_value(std::move(value));
       if (as_properties) {
         out.var_declarators.push_back(declarator(e.storage, loose_key(e.storage)));
         (p.is_static ? static_inits : instance_fields)
@@ -863,13 +984,23 @@ bool ClassProperties::lower_class(const ast::Ident& class_ident, ast::Class& c, 
       sr.is_static = pm.is_static;
       sr.constant_super = config_.constant_super;
       sr.visit_mut_function(*pm.function);
+      if (sloppy && pm.function->body && simple_params(*pm.function) &&
+          !has_use_strict(pm.function->body->stmts))
+        pm.function->body->stmts.insert(0, use_strict());
       out.functions.push_back(b::fn_decl(fn_ident, std::move(pm.function)));
     } else if (m.is_static_block()) {
       ast::StaticBlock& sb = m.as_static_block();
-      ast::Expr body =
-          b::expr_arrow(ast::Box<ast::BlockStmtOrExpr>(b::block_stmt_or_expr_block_stmt(
-                            {.span = sb.body.span, .stmts = std::move(sb.body.stmts)})),
-                        {});
+      ast::Expr body;
+      if (sloppy) {
+        sb.body.stmts.insert(0, use_strict());
+        body = b::expr_fn(ast::Box<ast::Function>(b::function(
+            {.span = sb.body.span,
+             .body = b::block_stmt({.span = sb.body.span, .stmts = std::move(sb.body.stmts)})})));
+      } else {
+        body = b::expr_arrow(ast::Box<ast::BlockStmtOrExpr>(b::block_stmt_or_expr_block_stmt(
+                                 {.span = sb.body.span, .stmts = std::move(sb.body.stmts)})),
+                             {});
+      }
       rewrite(body);
       static_inits.push_back(boxed(call(std::move(body), {})));
     } else {
@@ -1031,23 +1162,107 @@ void ClassProperties::visit_mut_stmt_like(ast::Vec<Item>& items) {
 }
 
 void ClassProperties::visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) {
+  if (!started_) strict_ = true;
+  started_ = true;
   visit_mut_stmt_like(items);
 }
 void ClassProperties::visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) {
+  if (!started_) strict_ = has_use_strict(stmts);
+  started_ = true;
   visit_mut_stmt_like(stmts);
 }
 
+void ClassProperties::visit_mut_function(ast::Function& f) {
+  ScopedAssign strict(strict_, strict_ || (f.body && has_use_strict(f.body->stmts)));
+  ast::NoTypesVisitMut::visit_mut_function(f);
+}
+
+// A class left as it is is strict code all the same, for the classes in it.
+void ClassProperties::visit_mut_class(ast::Class& c) {
+  ScopedAssign strict(strict_, true);
+  ast::NoTypesVisitMut::visit_mut_class(c);
+}
+
+void ClassProperties::visit_mut_arrow_expr(ast::ArrowExpr& a) {
+  ScopedAssign strict(strict_, strict_ || (a.body->is_block_stmt() &&
+                                           has_use_strict(a.body->as_block_stmt().stmts)));
+  ast::NoTypesVisitMut::visit_mut_arrow_expr(a);
+}
+
+namespace {
+
+bool is_anonymous_class(const ast::Expr& e) {
+  return e.is_class() && !e.as_class().ident;
+}
+
+}  // namespace
+
+void ClassProperties::visit_mut_var_declarator(ast::VarDeclarator& d) {
+  visit_mut_pat(d.name);
+  if (!d.init) return;
+  if (d.name.is_ident() && is_anonymous_class(**d.init)) inferred_name_ = d.name.as_ident().id.sym;
+  visit_mut_expr(**d.init);
+}
+
+void ClassProperties::visit_mut_assign_expr(ast::AssignExpr& a) {
+  visit_mut_assign_target(a.left);
+  if (a.left.is_simple() && a.left.as_simple().is_ident() && is_anonymous_class(*a.right) &&
+      (a.op == ast::AssignOp::Assign || a.op == ast::AssignOp::AndAssign ||
+       a.op == ast::AssignOp::OrAssign || a.op == ast::AssignOp::NullishAssign))
+    inferred_name_ = a.left.as_simple().as_ident().id.sym;
+  visit_mut_expr(*a.right);
+}
+
+void ClassProperties::visit_mut_key_value_prop(ast::KeyValueProp& p) {
+  visit_mut_prop_name(p.key);
+  if (is_anonymous_class(*p.value)) {
+    if (p.key.is_ident())
+      inferred_name_ = p.key.as_ident().sym;
+    else if (p.key.is_str())
+      inferred_name_ = p.key.as_str().value;
+  }
+  visit_mut_expr(*p.value);
+}
+
+void ClassProperties::visit_mut_assign_pat(ast::AssignPat& p) {
+  visit_mut_pat(*p.left);
+  if (p.left->is_ident() && is_anonymous_class(*p.right))
+    inferred_name_ = p.left->as_ident().id.sym;
+  visit_mut_expr(*p.right);
+}
+
 void ClassProperties::visit_mut_expr(ast::Expr& e) {
+  std::optional<Atom> inferred = std::exchange(inferred_name_, std::nullopt);
   if (!e.is_class() || !has_lowered_members(*e.as_class().class_)) {
     ast::NoTypesVisitMut::visit_mut_expr(e);
     return;
   }
   ast::ClassExpr& ce = e.as_class();
   ast::Ident tmp = marked("_class", Mark::make());
+  // Held in a temporary, the class would take the temporary's name: it is
+  // named as it would be where it stands, unless that name is read inside.
+  // Else it takes the name as a property's value: `{ D: class {} }.D`.
+  std::optional<Atom> name_by_key;
+  if (!ce.ident && inferred && !utils::defines_static_name(*ce.class_)) {
+    const bool ident = utils::is_valid_ident_str(inferred->str());
+    MentionsName probe(*inferred);
+    probe.visit_class(*ce.class_);
+    if (ident && !probe.found && !ast::is_reserved_word(inferred->str()) &&
+        !ast::is_strict_reserved_word(inferred->str()) && *inferred != "eval" &&
+        *inferred != "arguments" && *inferred != "await" && *inferred != "yield")
+      ce.ident = marked(inferred->to_string(), Mark::make());
+    else
+      name_by_key = inferred;
+  }
   SideOutput side;
   if (!lower_class(tmp, *ce.class_, side)) {
     ast::NoTypesVisitMut::visit_mut_expr(e);
     return;
+  }
+  if (ce.ident) {
+    InnerNameToTemp to_temp(*ce.ident, tmp);
+    for (auto& t : side.trailing) to_temp.visit_mut_expr(*t);
+    for (ast::FnDecl& f : side.functions) to_temp.visit_mut_function(*f.function);
   }
   // Storage made afresh on every evaluation of the class.
   ast::Vec<ast::Box<ast::Expr>> parts;
@@ -1066,6 +1281,17 @@ void ClassProperties::visit_mut_expr(ast::Expr& e) {
     parts.push_back(boxed(assign(f.ident, b::expr_fn(std::move(f.function)))));
   }
   pending_.push_back(declarator(tmp));
+  if (name_by_key) {
+    const bool ident = utils::is_valid_ident_str(name_by_key->str());
+    ast::Vec<ast::PropOrSpread> props;
+    props.push_back(b::prop_or_spread_prop(ast::Box<ast::Prop>(
+        b::prop_key_value(ident ? b::prop_name_ident(*name_by_key) : b::prop_name_str(*name_by_key),
+                          boxed(std::move(e))))));
+    ast::Expr holder = b::expr_object({.props = std::move(props)});
+    e = ident ? member(std::move(holder), *name_by_key)
+              : b::expr_member(boxed(std::move(holder)),
+                               b::member_prop_computed(boxed(str(name_by_key->str()))));
+  }
   parts.push_back(boxed(assign(tmp, std::move(e))));
   for (auto& t : side.trailing) parts.push_back(std::move(t));
   parts.push_back(boxed(id_expr(tmp)));

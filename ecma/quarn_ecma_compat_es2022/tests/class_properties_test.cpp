@@ -145,13 +145,14 @@ TEST(ClassProperties, Shapes) {
                    "init(this,_m);_class_private_field_init(this,_x,{writable:true,value:void "
                    "0})}}var _s={writable:true,value:void 0};function m(){}"},
       {.input = "const B = class { #y; x = 1; };",
-       .readable = "var _y, _class;\nconst B = (_y = new WeakMap(), _class = class {\n    "
+       .readable = "var _y, _class;\nconst B = (_y = new WeakMap(), _class = class B {\n    "
                    "constructor(){\n        _class_private_field_init(this, _y, {\n            "
                    "writable: true,\n            value: void 0\n        });\n        "
                    "_define_property(this, \"x\", 1);\n    }\n}, _class);\n",
-       .minified = "var _y,_class;const B=(_y=new "
-                   "WeakMap,_class=class{constructor(){_class_private_field_init(this,_y,{writable:"
-                   "true,value:void 0});_define_property(this,\"x\",1)}},_class);"},
+       .minified =
+           "var _y,_class;const B=(_y=new "
+           "WeakMap,_class=class B{constructor(){_class_private_field_init(this,_y,{writable:"
+           "true,value:void 0});_define_property(this,\"x\",1)}},_class);"},
       {.input = "class A { x = new.target; [A.y] = 1; }",
        .readable = "let _y = _to_property_key((_class_name_tdz_error(\"A\"), A).y);\nclass A {\n   "
                    " constructor(){\n "

@@ -226,10 +226,18 @@ void SuperAccessRewriter::visit_mut_function(ast::Function& f) {
   ast::VisitMut::visit_mut_function(f);
 }
 
+// An object literal's method has its own home object: its `super` is not
+// the class's. Only its key is evaluated here.
+void SuperAccessRewriter::visit_mut_method_prop(ast::MethodProp& p) {
+  visit_mut_prop_name(p.key);
+}
+
+void SuperAccessRewriter::visit_mut_getter_prop(ast::GetterProp& p) {
+  visit_mut_prop_name(p.key);
+}
+
 void SuperAccessRewriter::visit_mut_setter_prop(ast::SetterProp& p) {
   visit_mut_prop_name(p.key);
-  visit_mut_pat(*p.param);
-  if (p.body) visit_mut_block_stmt(*p.body);
 }
 
 // Of a class met on the way only what is evaluated where it stands.

@@ -114,6 +114,8 @@ class PrivateMethodFinder : public ast::NoTypesVisit {
  public:
   bool found = false;
   void visit_private_method(const ast::PrivateMethod&) override { found = true; }
+  // Lowered into accessor methods.
+  void visit_auto_accessor(const ast::AutoAccessor&) override { found = true; }
   void visit_class(const ast::Class& c) override {
     if (!found) ast::NoTypesVisit::visit_class(c);
   }

@@ -10,10 +10,15 @@ const vm = require('node:vm');
 const acorn = require('acorn');
 const { Compiler } = require('./load.js');
 
-const editions = { esnext: 'latest', es5: 5, es2015: 2015, es2016: 2016, es2017: 2017, es2019: 2019, es2021: 2021 };
+const editions = {
+  esnext: 'latest', es5: 5, es2015: 2015, es2016: 2016, es2017: 2017, es2019: 2019, es2021: 2021,
+  'ie 11': 5, 'chrome 49': 2015, 'firefox 52': 2017,
+};
 
+// A target with a space is a browser query.
 function compile(src, target) {
-  const c = new Compiler({ quarn: JSON.stringify({ jsc: { target } }), extensions: {} });
+  const options = target.includes(' ') ? { env: { targets: target } } : { jsc: { target } };
+  const c = new Compiler({ quarn: JSON.stringify({ ...options, isModule: false }), extensions: {} });
   const code = c.transformSync('p.js', src).code;
   acorn.parse(code, { ecmaVersion: editions[target], sourceType: 'script' });
   return code;
@@ -99,6 +104,89 @@ const groups = {
       'function f() { try { throw 0 } catch (e) { try { throw 1 } catch (x) { switch (1) { case 1: var e = 1; } } return e; } } log(f());',
       'function f() { var r = []; for (let k of [0, 1]) { try { throw k } catch (e) { try { throw 1 } catch (x) { var e = e + 10; } r.push(() => e); } } return [e, r.map((g) => g())]; } log(f());',
       'try { throw 0 } catch (e) { try { throw 1 } catch (x) { { var e = 1; } } log(e); } log(e);',
+    ],
+  },
+  'class code is strict wherever its parts land': {
+    targets: ['es2021', 'es2015', 'es5'],
+    programs: [
+      'try { class B { static { (1).x = 2; } } log("no error"); } catch (e) { log(e.constructor.name); }',
+      'try { class B { static x = (() => { (1).x = 2; })(); } log("no error"); } catch (e) { log(e.constructor.name); }',
+      'try { class B { static { undeclaredName = 1; } } } catch (e) { log(e.constructor.name); } log(typeof undeclaredName);',
+      'class B { static f = function () { return this; }; static #m() { return this; } static g = B.#m.call(undefined); } log(typeof B.f(), typeof B.g);',
+    ],
+  },
+  'super in an object method nested in a class member is the object\'s': {
+    targets: ['es2021', 'es2015', 'es5'],
+    prelude: 'var p = { m() { return "p"; } }; class Base { m() { return "B"; } }',
+    programs: [
+      'class A { static { log({ __proto__: p, m() { return super.m() + "b"; } }.m()); } }',
+      'class A { static f = { __proto__: p, m() { return super.m() + "f"; } }.m(); } log(A.f);',
+      'class A extends Base { static s() { return { __proto__: p, m() { return super.m() + "s"; } }.m(); } get g() { return [super.m(), { __proto__: p, get v() { return super.m() + "g"; } }.v]; } } log(A.s(), new A().g);',
+    ],
+  },
+  'static code of a class expression keeps its names': {
+    targets: ['es2015', 'es5'],
+    programs: [
+      'var W = class Named { static self = Named; static { log(typeof Named); } }; log(W.self === W);',
+      'let P = class Q { static r = typeof Q; static #m() { return Q; } static t = Q.#m() === Q; }; log(P.r, P.t);',
+      'var D = class { static n = this.name; }; var o = { K: class { static x = 1; } }; var E; E = class { static y = 2; }; log(D.n, D.name, o.K.name, E.name);',
+      'var C = class { [(class { static x = 1; }).x] = 0; }; log(new C()[1]);',
+    ],
+  },
+  'reading a private accessor with only a setter throws': {
+    targets: ['es2021', 'es2015', 'es5'],
+    programs: [
+      'class A { set #x(v) { log("set", v); } m() { return this.#x; } w() { this.#x = 1; [this.#x] = [2]; } static { try { new A().m(); } catch (e) { log(e.constructor.name); } new A().w(); } }',
+      'class A { get #x() { return 1; } m() { class B { set #x(v) {} r(o) { return o.#x; } } try { new B().r(new B()); log("read"); } catch (e) { log(e.constructor.name); } } } new A().m();',
+    ],
+  },
+  'values of destructuring and typeof': {
+    targets: ['es5', 'ie 11'],
+    programs: [
+      'var v, b; log(([v = 1, , ...b] = "xyz"), v, b);',
+      'var x, y; var r = ([x, y] = new Set([1, 2])); log(r instanceof Set, x, y);',
+      'log(typeof Object(Symbol("a")), typeof Symbol("a"), typeof Symbol, [Symbol()].map((s) => typeof s));',
+    ],
+  },
+  'a generator method reads super where generators are lowered and classes kept': {
+    targets: ['firefox 52', 'chrome 49', 'es5'],
+    prelude: 'class P { m() { return 1; } } var base = { m() { return 2; } };',
+    programs: [
+      'class C extends P { *g() { yield super.m(); yield (super.x = 5); yield this.x; } } log([...new C().g()]);',
+      'var o = { __proto__: base, *h() { yield super.m(); } }; log([...o.h()]);',
+    ],
+  },
+  'temporaries of defaults and patterns stay where their function can see them': {
+    targets: ['es2019', 'es5'],
+    prelude: 'var k = "a", a = { o: null, f() { return 3; } }, c, d;',
+    programs: [
+      'async function h(x = { [k]: 0, r: 0 }, y = { [k]: typeof this, n: arguments.length }) { return [x, y]; } h(undefined, undefined).then((v) => log(v));',
+      'function* g(y = { [k]: 1, r: 0 }) { yield y; } log([...g()]);',
+      'function* g() { ({ p: c = yield a.o?.() } = 0); [d = yield a.f?.()] = []; } var it = g(); it.next(); it.next(7); it.next(8); log(c, d);',
+      'async function f() { ({ p: c = await a.o?.() } = 0); return c; } f().then((v) => log(v));',
+    ],
+  },
+  'one property for keys that name it alike': {
+    targets: ['es5'],
+    programs: [
+      '"use strict"; log([{ 0: 1, 0: 2 }, { 1: 1, "1": 2 }, { 1: 1, 1.0: 2 }, { 0x10: 1, 16: 2 }]);',
+      'log([{ a: 1, get a() { return 3; } }, { get 1() { return 4; }, 1: 5 }, { 1: 6, get 1() { return 7; } }]);',
+      'class C { m() { return { 2: 1, 2.0: 3, 2e0: 4 }; } } log(new C().m());',
+    ],
+  },
+  'nested async arrows read the this and arguments around them': {
+    targets: ['es2016', 'es5'],
+    programs: [
+      'function o() { const f = async () => { const g = async () => { const h = async (x = this.v) => [x, this.v, arguments[0]]; return h(); }; return g(); }; return f(); } o.call({ v: 1 }, 2).then((v) => log(v));',
+      'class B { m() { return "b"; } } class C extends B { m() { const f = async () => { const g = async () => super.m() + this.k; return g(); }; return f(); } } var c = new C(); c.k = 1; c.m().then((v) => log(v));',
+    ],
+  },
+  'a rest parameter with a pattern': {
+    targets: ['es2015', 'es5'],
+    programs: [
+      'function f(...[a, b]) { return a + b; } var g = (...{ length }) => length; log(f(1, 2), g(1, 2, 3), f.length, g.length);',
+      'function h(x, ...[y = 5, ...z]) { return [x, y, z]; } function* k(...[p, q]) { yield p + q; } log(h(1), h(1, 2, 3), [...k(2, 3)]);',
+      'var m = { n(...[u]) { return [u, arguments.length]; } }; log(m.n(4, 5));',
     ],
   },
 };

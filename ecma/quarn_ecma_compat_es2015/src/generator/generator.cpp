@@ -101,10 +101,12 @@ void GeneratorPass::visit_mut_function(ast::Function& f) {
   GeneratorLowering lowering;
   // `arguments` and `new.target` of the body are the generator's, read once
   // at the call; `this` is handed to the state machine by the helper. The
-  // parameters run in the function itself and keep theirs.
+  // parameters run in the function itself and keep theirs. A `super` left
+  // here belongs to a class or object that stays (their lowerings run
+  // first): the state machine's function cannot hold it, so it is read
+  // through the method, as async methods do.
   utils::FnEnvHoister env(SyntaxContext::empty().apply_mark(unresolved_mark_));
   env.keep_this = true;
-  env.keep_super = true;
   env.visit_mut_block_stmt(*f.body);
 
   ast::Vec<ast::Stmt> old = std::move(f.body->stmts);

@@ -162,6 +162,23 @@ for (const target of ['es2021', 'es5']) {
     assert.match(run(ts(false)), /^setter 1$/m);
     assert.notEqual(run(ts(true)), run(ts(false)));
   });
+  // No engine runs auto-accessors yet: the oracle is the same class with the
+  // storage, getter and setter written out.
+  test(`${target}: auto-accessors become a private field with a getter and a setter`, () => {
+    const body = (x, y, s) => `class A { ${x} m() { return 2; } static gy() { return A.#y; } ${y} ${s} }
+      const a = new A(); a.x += 5; A.gy(); log(a.x, a.s, A.gy(), a.m(), Object.getOwnPropertyNames(A.prototype).join());
+      class B extends A { get x() { return super.x * 10; } } log(new B().x);`;
+    const src = body('accessor x = 1;', 'static accessor #y = 2;', 'accessor "s" = 3;');
+    const written = body('#x1 = 1; get x() { return this.#x1; } set x(v) { this.#x1 = v; }',
+      'static #y1 = 2; static get #y() { return A.#y1; } static set #y(v) { A.#y1 = v; }',
+      '#s1 = 3; get "s"() { return this.#s1; } set "s"(v) { this.#s1 = v; }');
+    for (const syntax of ['typescript', 'ecmascript']) {
+      const out = compiler({ jsc: { target, parser: { syntax, autoAccessors: true } }, isModule: false })
+        .transformSync(syntax === 'typescript' ? 'a.ts' : 'a.js', src).code;
+      assert.doesNotMatch(out, /accessor /, out);
+      assert.equal(run(out), run(written), out);
+    }
+  });
   // An anonymous default-exported class gets its brand storage like a named one.
   test(`${target}: brand check of a default-exported class`, () => {
     const src = `export default class { #x; #m() {} static has(o) { return [#x in o, #m in o]; } }`;

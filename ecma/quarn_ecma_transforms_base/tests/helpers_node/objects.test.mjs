@@ -147,10 +147,8 @@ test("computed keys and property definitions", (t) =>
 test("typeof", (t) =>
   eachMode(t, ["type_of"], (h) => {
     const values = [undefined, null, 0, "s", true, 1n, Symbol("x"), Object(Symbol("y")), {}, [], function () {}, class {}, new Date()];
-    for (const v of values) {
-      if (typeof v === "object" && v instanceof Symbol) assert.equal(h.type_of(v), "symbol");
-      else assert.equal(h.type_of(v), typeof v);
-    }
+    // With native symbols a boxed one is an object, as `typeof` says.
+    for (const v of values) assert.equal(h.type_of(v), typeof v);
     assert.equal(h.type_of(Symbol.prototype), "object");
   }));
 

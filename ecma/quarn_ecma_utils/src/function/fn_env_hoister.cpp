@@ -51,7 +51,14 @@ FnEnvHoister::FnEnvHoister(SyntaxContext unresolved_ctxt) : unresolved_ctxt(unre
 FnEnvHoister FnEnvHoister::take() {
   FnEnvHoister out = std::move(*this);
   *this = FnEnvHoister(out.unresolved_ctxt);
+  walked_arrows = out.walked_arrows;
   return out;
+}
+
+bool FnEnvHoister::walked(const ast::ArrowExpr& a) const {
+  if (!walked_arrows) return false;
+  auto it = walked_arrows->find(&a);
+  return it != walked_arrows->end() && it->second == a.span;
 }
 
 ast::Ident FnEnvHoister::this_ident() {
@@ -147,6 +154,10 @@ void FnEnvHoister::visit_mut_expr(ast::Expr& e) {
       }
       break;
     }
+    case ast::Expr::Kind::Arrow:
+      if (walked_arrows && e.as_arrow().is_async)
+        (*walked_arrows)[&e.as_arrow()] = e.as_arrow().span;
+      break;
     default:
       break;
   }

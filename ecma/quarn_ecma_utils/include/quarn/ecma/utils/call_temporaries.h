@@ -20,6 +20,12 @@ void declare_in_arrow_body(ast::ArrowExpr& arrow, ast::Vec<ast::VarDeclarator> d
 ast::Box<ast::Expr> call_with_own_vars(ast::Box<ast::Expr> value,
                                        ast::Vec<ast::VarDeclarator> decls);
 
+// The same with a plain function, for a default that is lowered after the
+// arrows are: `function () { ... }()`, or `.apply(this, arguments)` when the
+// value reads either.
+ast::Box<ast::Expr> call_plain_with_own_vars(ast::Box<ast::Expr> value,
+                                             ast::Vec<ast::VarDeclarator> decls);
+
 // Declarators without initialisers for the identifiers of `ids`.
 ast::Vec<ast::VarDeclarator> declarators_of(const std::vector<ast::Ident>& ids);
 

@@ -12,6 +12,7 @@
 //   pass.visit_mut_module_items(module.body);
 
 #include <optional>
+#include <unordered_map>
 
 #include "quarn/common/comments.h"
 #include "quarn/common/syntax_context.h"
@@ -55,6 +56,9 @@ class AsyncToGenerator : public ast::NoTypesVisitMut {
   bool nested_ = false;
   // What the async finder read, while a top-level list is converted.
   utils::SubtreeCensus* census_ = nullptr;
+  // The async arrows a conversion's hoister walked, while the outermost list
+  // is converted.
+  std::unordered_map<const ast::ArrowExpr*, Span>* walked_arrows_ = nullptr;
 };
 
 AsyncToGenerator async_to_generator(AsyncToGeneratorConfig config,

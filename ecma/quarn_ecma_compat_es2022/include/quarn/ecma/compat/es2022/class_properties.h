@@ -61,6 +61,13 @@ class ClassProperties : public ast::NoTypesVisitMut {
   void visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) override;
   void visit_mut_expr(ast::Expr& e) override;
   void visit_mut_block_stmt_or_expr(ast::BlockStmtOrExpr& body) override;
+  void visit_mut_function(ast::Function& f) override;
+  void visit_mut_arrow_expr(ast::ArrowExpr& a) override;
+  void visit_mut_class(ast::Class& c) override;
+  void visit_mut_var_declarator(ast::VarDeclarator& d) override;
+  void visit_mut_assign_expr(ast::AssignExpr& a) override;
+  void visit_mut_key_value_prop(ast::KeyValueProp& p) override;
+  void visit_mut_assign_pat(ast::AssignPat& p) override;
 
   // What the lowering of one class puts around it.
   struct SideOutput {
@@ -91,6 +98,13 @@ class ClassProperties : public ast::NoTypesVisitMut {
   std::unordered_set<const ast::Class*> lowered_;
   // Declarators of class expressions met in the current statement.
   ast::Vec<ast::VarDeclarator> pending_;
+  // Whether the code being walked is strict, and whether the program's own
+  // list was entered (its directives decide the top level).
+  bool strict_ = false;
+  bool started_ = false;
+  // The name an anonymous class expression about to be visited takes from
+  // where it stands (`var D = class {}`).
+  std::optional<Atom> inferred_name_;
   // What the class probe read, while the outermost list is lowered.
   utils::SubtreeCensus* census_ = nullptr;
 };

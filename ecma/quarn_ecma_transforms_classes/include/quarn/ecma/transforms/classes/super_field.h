@@ -36,6 +36,8 @@ class SuperAccessRewriter : public ast::NoTypesVisitMut {
   void visit_mut_pat(ast::Pat& p) override;
   void visit_mut_function(ast::Function& f) override;
   void visit_mut_class(ast::Class& c) override;
+  void visit_mut_method_prop(ast::MethodProp& p) override;
+  void visit_mut_getter_prop(ast::GetterProp& p) override;
   void visit_mut_setter_prop(ast::SetterProp& p) override;
 
  private:

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -99,6 +100,13 @@ class FnEnvHoister : public ast::NoTypesVisitMut {
   bool keep_super = false;
   // Inside an assignment target or a binding pattern.
   bool in_pattern = false;
+  // When set, the async arrows walked (with their spans): their `this`,
+  // `arguments` and `super` are this hoister's now, and a later conversion
+  // of one need not walk it again (each level of nested async arrows would
+  // walk every level inside it).
+  std::unordered_map<const ast::ArrowExpr*, Span>* walked_arrows = nullptr;
+  // Whether `a` is one of them.
+  bool walked(const ast::ArrowExpr& a) const;
 
  private:
   ast::Ident this_ident();
