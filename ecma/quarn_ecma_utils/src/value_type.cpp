@@ -233,12 +233,8 @@ Evaluated<JsType> value_type_inner(const Expr& e, bool fresh) {
       QUARN_ASSERT_MSG(!seq.exprs.empty(), "sequence expression should not be empty");
       return expr_value_type(*seq.exprs.back());
     }
-    case Kind::Ident: {
-      Atom sym = e.as_ident().sym;
-      if (sym == "undefined") return JsType::Undefined;
-      if (sym == "NaN" || sym == "Infinity") return JsType::Num;
-      return std::nullopt;
-    }
+    // No name: `undefined`, `NaN` and `Infinity` may be bindings, and no
+    // context says here which they are.
     case Kind::Lit: {
       const ast::Lit& lit = e.as_lit();
       if (lit.is_str()) return JsType::Str;

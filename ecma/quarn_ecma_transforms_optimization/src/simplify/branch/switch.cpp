@@ -25,7 +25,7 @@ bool is_str_null_num(const Expr& e) {
 }
 
 bool is_constant(const Expr& e, const utils::EvalContext& ctx) {
-  return is_str_null_num(e) || ast::is_ident_ref_to(e, "NaN") ||
+  return is_str_null_num(e) || utils::expr_is_global_ref_to(e, ctx, "NaN") ||
          utils::expr_is_global_ref_to(e, ctx, "undefined");
 }
 
@@ -59,7 +59,7 @@ Match match_case(const Expr& test, const Expr& disc, const utils::EvalContext& c
         return Match::NonConstant;
     }
   }
-  if (ast::is_ident_ref_to(test, "NaN")) return Match::No;
+  if (utils::expr_is_global_ref_to(test, ctx, "NaN")) return Match::No;
   if (utils::expr_is_global_ref_to(test, ctx, "undefined"))
     return utils::expr_is_global_ref_to(disc, ctx, "undefined") ? Match::Yes : Match::No;
   return Match::NonConstant;

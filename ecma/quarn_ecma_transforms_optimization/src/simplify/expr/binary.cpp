@@ -215,7 +215,8 @@ Evaluated<bool> compare_less_than(const utils::EvalContext& ctx, const Expr& l, 
 }
 
 Evaluated<bool> strict_equals(const utils::EvalContext& ctx, const Expr& l, const Expr& r) {
-  if (ast::is_ident_ref_to(l, "NaN") || ast::is_ident_ref_to(r, "NaN")) return false;
+  if (utils::expr_is_global_ref_to(l, ctx, "NaN") || utils::expr_is_global_ref_to(r, ctx, "NaN"))
+    return false;
   if (same_typeof_binding(l, r)) return true;
   Evaluated<JsType> lt = utils::expr_value_type(l);
   Evaluated<JsType> rt = utils::expr_value_type(r);
@@ -456,8 +457,9 @@ void ExprSimplifier::fold_binary(Expr& e) {
              (x->as_unary().op == ast::UnaryOp::Bang || x->as_unary().op == ast::UnaryOp::Minus ||
               x->as_unary().op == ast::UnaryOp::Void))
         x = &*x->as_unary().arg;
-      bool primitive = ast::is_ident_ref_to(*x, "undefined") ||
-                       ast::is_ident_ref_to(*x, "Infinity") || ast::is_ident_ref_to(*x, "NaN") ||
+      bool primitive = utils::expr_is_global_ref_to(*x, ctx_, "undefined") ||
+                       utils::expr_is_global_ref_to(*x, ctx_, "Infinity") ||
+                       utils::expr_is_global_ref_to(*x, ctx_, "NaN") ||
                        (x->is_lit() && (x->as_lit().is_str() || x->as_lit().is_bool() ||
                                         x->as_lit().is_null() || x->as_lit().is_num()));
       // Only a function written here answers through the default
