@@ -904,7 +904,13 @@ void FullOptimizer::join_statements_into_sequences(ast::Vec<Item>& items) {
         flush();
         out.push_back(std::move(item));
       } else {
-        buffer.push_back(std::move(s->as_expr().expr));
+        ast::Box<Expr>& x = s->as_expr().expr;
+        // A sequence joins flat: one nested per statement would make every
+        // later walk go down once per level.
+        if (x->is_seq())
+          buffer.append(std::move(x->as_seq().exprs));
+        else
+          buffer.push_back(std::move(x));
       }
       continue;
     }
