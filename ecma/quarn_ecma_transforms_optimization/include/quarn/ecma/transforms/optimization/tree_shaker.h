@@ -31,7 +31,7 @@ struct TreeShakerConfig {
   bool drop_top_level = false;
   // The context of the program's outermost bindings: while the top level is
   // kept, code out of sight may read them, so no write to them is dead.
-  std::optional<SyntaxContext> top_level_ctxt;
+  std::optional<SyntaxContext> top_level_ctxt = std::nullopt;
   // An import whose specifiers all went stays as a bare import.
   bool keep_side_effect_imports = false;
 };
