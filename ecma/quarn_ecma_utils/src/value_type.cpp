@@ -1,6 +1,8 @@
 // The type an expression always has.
 #include "quarn/ecma/utils/eval.h"
 
+#include <utility>
+
 #include "eval_internal.h"
 #include "quarn/ecma/ast/deep.h"
 
@@ -17,6 +19,9 @@ using detail::last_of;
 using Kind = ast::Expr::Kind;
 
 namespace {
+
+// The context of the query being answered, if it has one.
+thread_local const EvalContext* t_value_ctx = nullptr;
 
 Evaluated<JsType> kept_value_type(const Expr& e);
 
@@ -233,8 +238,15 @@ Evaluated<JsType> value_type_inner(const Expr& e, bool fresh) {
       QUARN_ASSERT_MSG(!seq.exprs.empty(), "sequence expression should not be empty");
       return expr_value_type(*seq.exprs.back());
     }
-    // No name: `undefined`, `NaN` and `Infinity` may be bindings, and no
-    // context says here which they are.
+    // `undefined`, `NaN` and `Infinity` only where the context says the
+    // name is the global's: a binding of that name may hold anything.
+    case Kind::Ident: {
+      if (t_value_ctx == nullptr) return std::nullopt;
+      if (is_global_ident(e, *t_value_ctx, "undefined")) return JsType::Undefined;
+      if (is_global_ident(e, *t_value_ctx, "NaN") || is_global_ident(e, *t_value_ctx, "Infinity"))
+        return JsType::Num;
+      return std::nullopt;
+    }
     case Kind::Lit: {
       const ast::Lit& lit = e.as_lit();
       if (lit.is_str()) return JsType::Str;
@@ -267,6 +279,13 @@ Evaluated<JsType> value_type_inner(const Expr& e, bool fresh) {
 
 Evaluated<JsType> expr_value_type(const Expr& e) {
   return ast::deep([&] { return value_type_inner(e, false); });
+}
+
+Evaluated<JsType> expr_value_type(const Expr& e, const EvalContext& ctx) {
+  const EvalContext* saved = std::exchange(t_value_ctx, &ctx);
+  Evaluated<JsType> t = ast::deep([&] { return value_type_inner(e, false); });
+  t_value_ctx = saved;
+  return t;
 }
 
 Evaluated<JsType> value_type_common(Evaluated<JsType> a, Evaluated<JsType> b) {
