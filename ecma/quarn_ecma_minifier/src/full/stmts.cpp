@@ -907,10 +907,18 @@ void FullOptimizer::join_statements_into_sequences(ast::Vec<Item>& items) {
         ast::Box<Expr>& x = s->as_expr().expr;
         // A sequence joins flat: one nested per statement would make every
         // later walk go down once per level.
-        if (x->is_seq())
-          buffer.append(std::move(x->as_seq().exprs));
-        else
+        if (!x->is_seq()) {
           buffer.push_back(std::move(x));
+        } else if (ast::Vec<ast::Box<Expr>>& inner = x->as_seq().exprs;
+                   buffer.size() <= 4 && inner.size() > 4 * buffer.size()) {
+          // A long sequence stays where it is and takes the few before it in
+          // front: copying it at each level of a nest is a square in time
+          // and in arena memory.
+          for (uint32_t k = buffer.size(); k-- > 0;) inner.insert(0, std::move(buffer[k]));
+          buffer = std::move(inner);
+        } else {
+          buffer.append(std::move(inner));
+        }
       }
       continue;
     }
