@@ -282,11 +282,18 @@ Evaluated<JsType> expr_value_type(const Expr& e) {
 }
 
 Evaluated<JsType> expr_value_type(const Expr& e, const EvalContext& ctx) {
-  const EvalContext* saved = std::exchange(t_value_ctx, &ctx);
-  Evaluated<JsType> t = ast::deep([&] { return value_type_inner(e, false); });
-  t_value_ctx = saved;
-  return t;
+  detail::ValueContext scope(ctx);
+  return ast::deep([&] { return value_type_inner(e, false); });
 }
+
+namespace detail {
+
+ValueContext::ValueContext(const EvalContext& ctx) : saved_(std::exchange(t_value_ctx, &ctx)) {}
+ValueContext::~ValueContext() {
+  t_value_ctx = saved_;
+}
+
+}  // namespace detail
 
 Evaluated<JsType> value_type_common(Evaluated<JsType> a, Evaluated<JsType> b) {
   if (!b) return std::nullopt;
