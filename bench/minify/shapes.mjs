@@ -32,6 +32,10 @@ export const shapes = {
   'typeof typeof ... y': (n) => `x=${'typeof '.repeat(n)}y;`,
   '{...{...a}} (nested spread)': (n) => `x=${'{...'.repeat(n)}a${'}'.repeat(n)};`,
   'nested templates': (n) => `x=${'`${a}${'.repeat(n)}b${'}`'.repeat(n)};`,
+  'nested blocks with a let a closure reads': (n) => `${'{let x=1;f(()=>x);'.repeat(n)}${'}'.repeat(n)}`,
+  'nested blocks with a class a closure reads': (n) => `${'{class C{}f(()=>C);'.repeat(n)}${'}'.repeat(n)}`,
+  'nested try blocks with a let a closure reads': (n) => `${'try{let x=1;f(()=>x);'.repeat(n)}${'}finally{}'.repeat(n)}`,
+  'nested blocks each reading its let': (n) => `${'{let a=1;x(a);'.repeat(n)}${'}'.repeat(n)}`,
 };
 export const sizes = {
   'a + b + ... (left-deep)': 2500,
@@ -60,4 +64,8 @@ export const sizes = {
   'typeof typeof ... y': 4000,
   '{...{...a}} (nested spread)': 4000,
   'nested templates': 1000,
+  'nested blocks with a let a closure reads': 250,
+  'nested blocks with a class a closure reads': 250,
+  'nested try blocks with a let a closure reads': 250,
+  'nested blocks each reading its let': 250,
 };

@@ -215,6 +215,7 @@ ast::Program minify_program(ast::Program program, const SourceMap& /*cm*/, const
     config.drop_top_level =
         !compress->top_retain.empty() || compress->top_level() || compress->module_;
     config.keep_side_effect_imports = true;
+    config.top_level_ctxt = top_level;
     transforms::optimization::TreeShaker shaker =
         transforms::optimization::tree_shaker(std::move(config), extra.unresolved_mark);
     for (;;) {

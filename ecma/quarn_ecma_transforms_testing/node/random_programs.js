@@ -2,9 +2,11 @@
 // Seeded random programs for differential checks of the JavaScript
 // compressors: each kind of program aims at one family of rewrites (constant
 // switches, loop tests, direct eval, BigInt, conversions, comparisons,
-// spreads, floating-point chains, kept names), is compiled through one or more
-// roads (minifySync with some options, or the transform's simplifier) and run
-// in fresh vm contexts beside its input; what they log and throw must agree.
+// spreads, floating-point chains, kept names, a script's globals, functions
+// in blocks, binding orders, `void` in strings, directives), is compiled
+// through one or more roads (minifySync with some options, or the transform's
+// simplifier) and run in fresh vm contexts beside its input; what they log and
+// throw must agree.
 //
 // Programs only do what a compressor must keep: no timing, no randomness, no
 // function source text, no stack or message texts (errors are logged by their
@@ -118,6 +120,9 @@ const kNoMangle = 'minify {"compress":{},"mangle":false}';
 const kKeepTop = 'minify {"keepFnames":true}';
 const kKeepBoth =
   'minify {"compress":{"keep_fnames":true,"keep_classnames":true},"mangle":{"keep_fnames":true,"keep_classnames":true}}';
+const kHoist = 'minify {"compress":{"hoist_funs":true,"hoist_vars":true}}';
+// The program owns its top level: only for kinds that read no global they made.
+const kTop = 'minify {"toplevel":true}';
 
 // ---- pools
 
@@ -368,6 +373,124 @@ function keptNames(r, n, classes = true) {
     : [`(function () {`, body, `})();`];
 }
 
+// A script's global `var`s written from functions, and blocks at its top
+// level holding `let`, `var` and functions, read back through `globalThis`
+// (code out of the minifier's sight).
+function scriptGlobals(r, n) {
+  const g = `g${n}`;
+  const value = () => r.pick(['1', '"s"', '{ a: 1 }', '[2]', 'v', 'null']);
+  const pieces = [
+    () => [`var ${g} = ${r.pick(['0', '{}', 'undefined'])};`, `function set${n}(v) { ${g} = ${value()}; }`,
+      r.chance(0.7) ? `set${n}(${r.pick(['5', '"t"'])});` : ''],
+    () => [`var ${g};`, `function init${n}() { ${g} = ${value()}; return ${r.chance(0.5) ? g : '0'}; }`,
+      `${r.chance(0.5) ? 'log(' : '('}init${n}());`],
+    () => [`{ let f = ${r.int(3)}; var ${g} = ${value().replace('v', 'f')};`,
+      r.chance(0.5) ? `function b${n}() { return ${g}; }` : '', 'log(f, f); }'],
+    () => [`{ function ${g}() { return ${r.chance(0.5) ? g : '1'}; }`, r.chance(0.5) ? 'let q = 2; log(q, q);' : 'log(1);', '}'],
+    () => [`switch (${r.int(2)}) { case 0: var ${g} = 3; case 1: function k${n}() {} let z = 1; log(z, z); }`],
+    () => [`for (var ${g} = 0; ${g} < 2; ${g}++) { let z = ${g}; log(z, z); }`],
+    () => [`var ${g} = 1; (function () { ${g}++; })();`],
+  ];
+  const reads = `log(typeof globalThis.${g}, typeof globalThis.k${n}, JSON.stringify(globalThis.${g}));`;
+  return [r.pick(pieces)(), reads];
+}
+
+// Plain, async and generator functions declared in blocks and switch cases
+// (only plain ones reach the function around them in sloppy code), read
+// after their block, beside globals or outer bindings of the same name.
+function blockFunctions(r, n) {
+  const kind = () => r.pick(['function', 'function', 'async function', 'function*', 'async function*']);
+  const decl = (name) => `${kind()} ${name}() { return 1; }`;
+  const read = (name) => r.pick([`log(typeof ${name});`, `log(${name} === undefined, typeof ${name});`,
+    `try { log(typeof ${name}, ${name}.constructor.name); } catch (e) { caught(e); }`]);
+  const inner = r.pick([
+    `{ ${decl('h')} ${r.chance(0.5) ? read('h') : ''} }`,
+    `switch (${r.int(3)}) { case 1: ${decl('h')} ${r.chance(0.5) ? 'break;' : ''} case 2: log("c"); }`,
+    `if (${r.pick(['0', '1'])}) { ${decl('h')} }`,
+    `{ ${decl('h')} { ${decl('h')} } }`,
+    `{ let t = 1; { ${decl('h')} } log(t, t); }`,
+    `try { ${decl('h')} } finally { log("f"); }`,
+  ]);
+  const outer = r.pick(['', 'var h = 5;', 'let h = 6;', 'function h() { return 0; }']);
+  const body = [outer.startsWith('let') ? '' : outer, inner, `try { ${read('h')} } catch (e) { caught(e); }`];
+  switch (r.int(3)) {
+    case 0: return [`function w${n}() {`, body, `} w${n}();`];
+    case 1: return ['globalThis.h = 7;', body];
+    default: return [`(() => { ${outer.startsWith('let') ? outer : ''}`, body, '})();'];
+  }
+}
+
+// Orders a value or a name must keep: a `delete` of a member before a `var`'s
+// initializer, closures before `for (let|const ... in/of ...)` naming its
+// binding, `const` loop heads with closures and writes in the body, defaults
+// reading later parameters, and parameters named like global values.
+function bindingOrders(r, n) {
+  const pieces = [
+    () => [`function d${n}() { try { delete o.${r.pick(['p', 'q'])}; } catch (e) { caught(e); }`,
+      `var o = ${r.pick(['0', '"s"', '{ p: 1 }', 'null', '1n'])}; log(typeof o); } d${n}();`],
+    () => {
+      const head = r.pick(['const', 'let']);
+      const loop = r.pick([`for (${head} a in { k: 1 })`, `for (${head} a of [3])`, `for (${head} [a] of [[4]])`]);
+      return [`var fs = []; var a = { q: 1 };`, r.pick(['log(a.q);', 'fs.push(() => a);', 'a.q++;', 'g(a);']),
+        `${loop} { log(a); fs.push(() => a); }`, 'log(fs.map((h) => typeof h()));'];
+    },
+    () => [`var fs = []; for (var m = 0; m < 2; m++) { fs.push(function () { return m; });`,
+      `for (${r.pick(['const', 'let'])} m ${r.pick(['in {}', 'of []', 'in { z: 1 }'])}) { log(m); } }`,
+      'log(fs.map((h) => h()));'],
+    () => {
+      const right = r.pick(['[() => i, 2]', '[1, 2]', '[2, () => i]']);
+      const write = r.pick(['i++', 'i = 3', 'i += 1', 'log(i)']);
+      return [`var fs = []; for (const i of ${right}) fs.push(() => ${write});`,
+        'for (const h of fs) try { log(h()); } catch (e) { caught(e); }'];
+    },
+    () => {
+      const later = r.pick(['...i', 'i', '[i]', '{ i }']);
+      const dflt = r.pick(['i', 'i[0]', 'typeof i', '() => i']);
+      const first = r.pick([`x = ${dflt}`, `{ x = ${dflt} } = {}`, `[x = ${dflt}] = []`]);
+      return [`var i = [9]; try { (function (y, ${first}, ${later}) { log(typeof x); })(0); } catch (e) { caught(e); }`,
+        `try { ((${first}, ${later}) => log(typeof x))(); } catch (e) { caught(e); }`];
+    },
+    () => {
+      const name = r.pick(['undefined', 'NaN', 'Infinity']);
+      const use = r.pick([`typeof ${name} == "undefined"`, `${name} === ${name}`, `${name} !== ${name}`, `-${name}`,
+        `${name} > 1e308`, `"a" + ${name}`, `\`\${${name}}\``, `!${name}`, `${name} instanceof Object`,
+        `[${name}].indexOf(${name})`, `${name} ? 1 : 2`, `${name} == null`]);
+      const arg = r.pick(['1n', '3', '"x"', 'null', '0', '{}']);
+      return r.chance(0.5)
+        ? [`function p${n}(${name}) { log(${use}); } p${n}(${arg});`]
+        : [`function p${n}() { var ${name} = ${arg}; log(${use}); } p${n}();`,
+          `function s${n}(${name}) { switch (${name}) { case ${name}: log("same"); } } s${n}(${arg});`];
+    },
+  ];
+  return [`function g(v) { log("g", typeof v); return v; }`, list(...r.times(1, 3, () => r.pick(pieces)()))];
+}
+
+// `void` of code that runs, inside a concatenation or a template.
+function voidInStrings(r) {
+  const effect = () => r.pick(['log("side")', 'g()', 'x++', 'o.p']);
+  const use = () => r.pick([`"a" + void ${effect()}`, `void ${effect()} + "b"`, '`a${void ' + effect() + '}`',
+    '`${void ' + effect() + '}b`', `"" + void 0`, `[void ${effect()}] + ""`]);
+  return ['var x = 0, o = { get p() { log("get"); return 1; } }; function g() { log("g"); }',
+    list(...r.times(1, 3, () => `log(${use()});`)), 'log(x);'];
+}
+
+// Directives before code that the hoisting options move: functions declared
+// after calls, `var`s after the `let`s they read, in the script and in
+// functions.
+function directives(r, n) {
+  const mode = `function mode() { return this === undefined ? "strict" : "sloppy"; }`;
+  const body = () => list(
+    r.pick(['log(mode());', 'log(m2());', '']),
+    r.pick([`let k = ${r.int(3)}; var b = k; log(b);`, `var b = ${r.int(3)}; let k = b; log(k);`,
+      'let k = g(1); var b = g(2); log(k, b);', '']),
+    r.pick(['function m2() { return typeof this; }', 'var v = 1; function m2() { return v; }']),
+  );
+  const use = r.pick(['"use strict";', '"use strict"; "other";', "'use strict';", '']);
+  return r.chance(0.5)
+    ? [use, `function g(v) { log("g", v); return v; } ${mode}`, body()]
+    : [`function g(v) { log("g", v); return v; } ${mode}`, `function w${n}() {`, use, body(), `} w${n}();`];
+}
+
 // A few pieces of the others in one function: the rewrites meet.
 function mixed(r, n) {
   const pieces = [evalConst, constantSwitch, loopTest, bigIntMix, comparisons, stringSpreads, floatChains];
@@ -388,7 +511,12 @@ const kinds = {
   'float chains': { make: floatChains, roads: [kMinify, 'simplify'] },
   'kept names': { make: keptNames, roads: [kKeepBoth] },
   'kept function names': { make: (r, n) => keptNames(r, n, false), roads: [kKeepTop] },
-  mixed: { make: mixed, roads: [kMinify, kMangle] },
+  mixed: { make: mixed, roads: [kMinify, kMangle, kHoist] },
+  'script globals': { make: scriptGlobals, roads: [kMinify, kNoMangle, kHoist] },
+  'block functions': { make: blockFunctions, roads: [kMinify, kHoist, kTop] },
+  'binding orders': { make: bindingOrders, roads: [kMinify, kMangle, kTop] },
+  'void in strings': { make: voidInStrings, roads: [kMinify, kTop] },
+  directives: { make: directives, roads: [kHoist, kTop] },
 };
 
 // ---- checking

@@ -36,6 +36,19 @@ inline bool is_global_ident(const ast::Expr& e, const EvalContext& ctx, std::str
   return e.is_ident() && is_global(e.as_ident(), ctx, name);
 }
 
+// The context of the running query, which the type of a name reads: inside
+// it `undefined`, `NaN` and `Infinity` that resolve to the globals are known.
+class ValueContext {
+ public:
+  explicit ValueContext(const EvalContext& ctx);
+  ~ValueContext();
+  ValueContext(const ValueContext&) = delete;
+  ValueContext& operator=(const ValueContext&) = delete;
+
+ private:
+  const EvalContext* saved_;
+};
+
 inline const ast::Expr& last_of(const ast::SeqExpr& seq) {
   QUARN_ASSERT(!seq.exprs.empty());
   return *seq.exprs.back();

@@ -550,10 +550,12 @@ bool class_effects(const EvalContext& ctx, const ast::Class& c, const UnusedRule
 
 bool expr_may_have_side_effects(const Expr& e, const EvalContext& ctx, Conversions conv) {
   const UnusedRules r = UnusedRules::standard(conv);
+  detail::ValueContext scope(ctx);
   return ast::deep([&] { return may_have_side_effects_inner(e, ctx, r, false); });
 }
 
 bool expr_may_have_side_effects(const Expr& e, const EvalContext& ctx, const UnusedRules& r) {
+  detail::ValueContext scope(ctx);
   return ast::deep([&] { return may_have_side_effects_inner(e, ctx, r, false); });
 }
 
@@ -759,11 +761,13 @@ bool converts_quietly(const Expr& e) {
 
 void extract_side_effects_into(const EvalContext& ctx, Conversions conv,
                                ast::Vec<ast::Box<ast::Expr>>& out, ast::Box<ast::Expr> e) {
+  detail::ValueContext scope(ctx);
   extract(ctx, UnusedRules::standard(conv), out, std::move(e));
 }
 
 void extract_side_effects_into(const EvalContext& ctx, const UnusedRules& rules,
                                ast::Vec<ast::Box<ast::Expr>>& out, ast::Box<ast::Expr> e) {
+  detail::ValueContext scope(ctx);
   extract(ctx, rules, out, std::move(e));
 }
 

@@ -1,6 +1,8 @@
 // The type an expression always has.
 #include "quarn/ecma/utils/eval.h"
 
+#include <utility>
+
 #include "eval_internal.h"
 #include "quarn/ecma/ast/deep.h"
 
@@ -17,6 +19,9 @@ using detail::last_of;
 using Kind = ast::Expr::Kind;
 
 namespace {
+
+// The context of the query being answered, if it has one.
+thread_local const EvalContext* t_value_ctx = nullptr;
 
 Evaluated<JsType> kept_value_type(const Expr& e);
 
@@ -233,10 +238,13 @@ Evaluated<JsType> value_type_inner(const Expr& e, bool fresh) {
       QUARN_ASSERT_MSG(!seq.exprs.empty(), "sequence expression should not be empty");
       return expr_value_type(*seq.exprs.back());
     }
+    // `undefined`, `NaN` and `Infinity` only where the context says the
+    // name is the global's: a binding of that name may hold anything.
     case Kind::Ident: {
-      Atom sym = e.as_ident().sym;
-      if (sym == "undefined") return JsType::Undefined;
-      if (sym == "NaN" || sym == "Infinity") return JsType::Num;
+      if (t_value_ctx == nullptr) return std::nullopt;
+      if (is_global_ident(e, *t_value_ctx, "undefined")) return JsType::Undefined;
+      if (is_global_ident(e, *t_value_ctx, "NaN") || is_global_ident(e, *t_value_ctx, "Infinity"))
+        return JsType::Num;
       return std::nullopt;
     }
     case Kind::Lit: {
@@ -272,6 +280,20 @@ Evaluated<JsType> value_type_inner(const Expr& e, bool fresh) {
 Evaluated<JsType> expr_value_type(const Expr& e) {
   return ast::deep([&] { return value_type_inner(e, false); });
 }
+
+Evaluated<JsType> expr_value_type(const Expr& e, const EvalContext& ctx) {
+  detail::ValueContext scope(ctx);
+  return ast::deep([&] { return value_type_inner(e, false); });
+}
+
+namespace detail {
+
+ValueContext::ValueContext(const EvalContext& ctx) : saved_(std::exchange(t_value_ctx, &ctx)) {}
+ValueContext::~ValueContext() {
+  t_value_ctx = saved_;
+}
+
+}  // namespace detail
 
 Evaluated<JsType> value_type_common(Evaluated<JsType> a, Evaluated<JsType> b) {
   if (!b) return std::nullopt;

@@ -297,6 +297,10 @@ TEST(Eval, ValueType) {
       {"undefined", "undefined"},
       {"NaN", "num"},
       {"Infinity", "num"},
+      // A binding of such a name holds what it was given.
+      {"let undefined; undefined", "unknown"},
+      {"let NaN; NaN", "unknown"},
+      {"let Infinity; c ? Infinity : 1", "unknown"},
       {"x", "unknown"},
       {"'a'", "str"},
       {"false", "bool"},
@@ -311,7 +315,7 @@ TEST(Eval, ValueType) {
       {"(class {})", "unknown"},
   };
   check(std::begin(cases), std::end(cases),
-        [](Snippet& s) { return show(expr_value_type(s.last_expr())); });
+        [](Snippet& s) { return show(expr_value_type(s.last_expr(), s.ctx())); });
 }
 
 TEST(Eval, SideEffects) {

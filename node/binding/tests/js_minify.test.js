@@ -235,6 +235,7 @@ test('a const written again stays const, so the write still throws', () => {
 
 test('declaration hoisting', () => {
   const vars = { hoist_vars: true };
+  const both = { hoist_vars: true, hoist_funs: true };
   const rows = [
     // [compress options, code, output]
     [vars, 'f(); var a = 1; g(a);', 'var a;f(),a=1,g(a);'],
@@ -249,14 +250,23 @@ test('declaration hoisting', () => {
     [{ ...vars, unused: false }, 'function k() { var a; throw e; var b; }', 'function k(){var a,b;throw e}'],
     // Read before its declaration: left where it is.
     [vars, 'log(a); var a = 1;', 'log(a);var a=1;'],
+    // Directives stay first; an initializer runs after the lexical
+    // declarations before it.
+    [both, '"use strict"; g(); function g() { log(this); }', '"use strict";function g(){log(this)}g();'],
+    [both, 'function h() { "use strict"; g(); function g() { log(this); } }', 'function h(){"use strict";(function(){log(this)})()}'],
+    [both, 'let k = 1; var b = k; f(); function f() { log(b); }', 'var b;function f(){log(b)}let k=1;b=k,f();'],
+    [both, 'f(); let k = g(); var b = h(); log(k, b);', 'var b;f();let k=g();b=h(),log(k,b);'],
   ];
   for (const [c, code, expected] of rows)
     assert.equal(minifySync(opts({ compress: { ...c, const_to_let: false }, mangle: false }), 'a.js', code).code, expected, code);
   const program = 'function run(n) { var out = []; for (var i = 0; i < n; i++) { out.push(twice(i)); var last = i; } function twice(x) { return x * 2; } var { length } = out; switch (n) { case 3: log("three"); var seen = true; } log(out, last, length, seen); } run(3); run(0);';
-  for (const c of [vars, { hoist_funs: true }, { hoist_vars: true, hoist_funs: true }]) {
-    const out = minifySync(opts({ compress: c, mangle: true }), 'a.js', program).code;
-    assert.equal(runScript(out), runScript(program), out);
-  }
+  const strict = '"use strict"; log(mode()); let k = [1]; var b = k; log(b); function mode() { return this === undefined ? "strict" : "sloppy"; }' +
+    ' (function () { "use strict"; log(inner()); function inner() { return this === undefined; } })();';
+  for (const c of [vars, { hoist_funs: true }, both])
+    for (const code of [program, strict]) {
+      const out = minifySync(opts({ compress: c, mangle: true }), 'a.js', code).code;
+      assert.equal(runScript(out), runScript(code), out);
+    }
 });
 
 test('global definitions', () => {

@@ -3,7 +3,9 @@
 // does: `const` that `eval` or a self-assignment writes, a loop test moved out
 // of the scope of the names it reads, constant switches with cases of other
 // types, annotations on the line of the token before them, names inferred
-// under keepFnames and keepClassnames, and the jsc.minify road on a script.
+// under keepFnames and keepClassnames, a script's global names, async
+// functions and generators in blocks, code moved into a loop head, parameter
+// defaults before a rest parameter, and the jsc.minify road on a script.
 // Each row is minified, printed exactly where the form matters, and run in
 // Node.js beside its input, sloppy and strict.
 const test = require('node:test');
@@ -35,6 +37,8 @@ test('a const that eval or a self-assignment writes stays const', () => {
     ['const a = 1; try { a = a; } catch (e) { log("TypeError"); } log(a);', /^const a=1;try\{a=a\}/],
     ['function f() { const a = 1; try { a = a; } catch (e) { log("TypeError"); } log(a); } f();', null],
     ['var v = 1; v = v; log(v);', 'var v=1;log(v);'],
+    // A loop head's binding that its own right side reads.
+    ['var fs = []; for (const i of [() => i, 2]) fs.push(() => i++); try { fs[1](); } catch (e) { log(e.name); }', /const i/],
     // A function expression's own name is immutable: strict code throws.
     ['var g = function h() { try { h = h; } catch (e) { log(e.name); } return 1; }; log(g());', /\b(\w)=\1\b/],
   ]);
@@ -56,6 +60,8 @@ test('a read in a dead zone stays when its value is unused', () => {
     // A known truthiness decides the conditional; its test is still evaluated.
     ['function f() { try { log([x] ? 1 : 2); let x = 1; } catch (e) { log(e.name); } } f();', null],
     ['try { log([x, 0] ? 1 : 2); let x = 1; } catch (e) { log(e.name); }', null],
+    // A var's literal does not reach a delete before its initializer.
+    ['function f() { try { delete o.p; } catch (e) { log(e.name); } var o = 0; } f();', null],
   ];
   check({}, rows);
   check({ compress: { unused: false }, mangle: false }, rows);
@@ -150,6 +156,48 @@ test('keepFnames and keepClassnames keep the names functions and classes take fr
   assert.doesNotMatch(minify({}, 'function h(fn = function () {}) { log(fn.name); } h();'), /fn/);
 });
 
+test("a script's global names keep their names and their writes without toplevel", () => {
+  const rows = [
+    ['var s = 0; function set(v) { s = v; } set(5); log(globalThis.s);', null],
+    ['var cfg = {}; function init() { cfg = { a: 1 }; } init(); log(globalThis.cfg.a);', null],
+    ['{ let f = 0; var a0 = 1; log(f, f); } log(globalThis.a0);', null],
+    ['{ function i() { return i; } log(1); } log(typeof globalThis.i);', null],
+    ['switch (1) { case 1: let z = 2; function k() {} log(z, z); } log(typeof globalThis.k);', null],
+    ['for (var q = 0; q < 1; q++) { let z = q; log(z, z); } log(globalThis.q);', null],
+  ];
+  check({}, rows);
+  check({ compress: false }, rows);
+});
+
+test('async functions and generators declared in a block stay in it', () => {
+  check({}, [
+    ['globalThis.h = 5; { async function h() {} } log(h);', null],
+    ['globalThis.h = 5; { function* h() {} } log(h);', null],
+    ['try { switch (0) { case 2: async function h() {} } log(h); } catch (e) { log(e.name); }', /^try\{log\(h\)/],
+    ['function o() { { function* k() {} log(typeof k); } try { log(k); } catch (e) { log(e.name); } } o();', null],
+    ['function o() { { async function f() {} { function f() {} } } try { log(f); } catch (e) { log(e.name); } } o();', null],
+    // A plain function still reaches the function around it.
+    ['function o() { { function k() {} } log(typeof k); } o();', null],
+  ]);
+});
+
+test("code naming a let or const loop head's binding stays out of the head", () => {
+  check({}, [
+    ['var a = { q: 1 }; log(a.q); for (const a in { k: 1 }) log(a);', null],
+    ['var fs = []; for (var n = 0; n < 3; n++) { fs.push(function () { return n; }); for (const n in {}) {} } log(fs.map(q => q()));', null],
+    ['function f(g) { g(() => x); for (let { x } of [{ x: 1 }]) log(x); } f(h => log(typeof h));', null],
+  ]);
+});
+
+test('a parameter default reads the parameters after it, a rest parameter too', () => {
+  const rows = [
+    ['var i = 0; try { (function (y, { x = i[0] } = 0, ...i) {})(0); } catch (e) { log(e.name); }', null],
+    ['var i = [1]; try { ((a = i[0], ...i) => log(a))(); } catch (e) { log(e.name); }', null],
+  ];
+  check({}, rows);
+  check({ module: true }, rows);
+});
+
 test('the jsc.minify road keeps a script a script', () => {
   const road = (code) => {
     const compiler = new quarn.Compiler({
@@ -167,6 +215,7 @@ test('the jsc.minify road keeps a script a script', () => {
     'var lib = function (e) { e.x = 1; return e; }({});',
     'function helper() { return 1; } var unused = 2;',
     'x.w = function () { g(); /*#__PURE__*/ h(); };',
+    'var lib; function init() { lib = { v: 1 }; } init();',
   ]) {
     const out = road(input);
     const probe = 'log(typeof lib, typeof helper, typeof unused);';

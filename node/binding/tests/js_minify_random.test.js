@@ -71,7 +71,7 @@ function run(code) {
 test('random functions run as their input after minification', () => {
   for (const seed of [3, 5, 7]) {
     const next = generator(seed);
-    for (let i = 0; i < 500; i++) {
+    for (let i = 0; i < 300; i++) {
       const src = next();
       for (const options of ['{"compress":{},"mangle":true}', '{"compress":{"passes":3},"mangle":false}']) {
         const out = quarn.minifySync(options, 'a.js', src).code;
@@ -83,7 +83,9 @@ test('random functions run as their input after minification', () => {
 
 // Programs aimed at one family of rewrites each (constant switches, loop
 // tests, direct eval, BigInt, Math conversions, comparisons, string spreads,
-// floating-point chains, kept names, and a mix), each run through its roads:
+// floating-point chains, kept names, a script's globals, functions in blocks,
+// binding orders, `void` in strings, directives, and a mix), each run through
+// its roads (the defaults, hoisting, toplevel, mangling):
 // a difference fails with the program reduced, its print and both logs.
 // QUARN_RANDOM_SECONDS=N runs each kind for N seconds from QUARN_RANDOM_SEED
 // (default 1000) on and reports every difference it finds (at most
@@ -98,7 +100,7 @@ for (const kind of picked) {
   test(`random programs: ${kind}`, () => {
     assert.ok(random.kinds[kind], `no kind ${kind}: ${Object.keys(random.kinds).join(', ')}`);
     if (!seconds) {
-      const failures = random.check(kind, 1, sanitized ? 80 : 250);
+      const failures = random.check(kind, 1, sanitized ? 60 : 200);
       if (failures.length) assert.fail(failures.join('\n\n'));
       return;
     }

@@ -49,6 +49,10 @@ test('cases that only lead into the default body fold into it', () => {
 
 test('a switch on a constant keeps what runs', () => {
   check([
+    // In sloppy code a function of a case that does not run leaves its
+    // variable undefined.
+    ['function f(x){switch(2){case 1:function h(){return 1}break;case 2:log("c")}log(typeof h)}', null],
+    ['function f(x){switch(2){case 2:log("c");break;case 3:function h(){}}log(typeof h)}', null],
     ['function f(x){switch(1){case 0:a();case 1:b();break;case 2:var w=c()}log(w)}',
       'function f(x){var w;b();log(w)}'],
     ['function f(x){switch(1.0){case 0:a();case 1:b();case 2:c();break;case 3:a()}}',

@@ -51,6 +51,11 @@ const programs = [
   ['a BigInt held by a name of a global value is no Number under - or ~',
     'function b(Infinity, NaN, undefined) { log(-Infinity !== -1, ~NaN === -2, Infinity * NaN === 2, -undefined === -1); }' +
     ' b(1n, 1n, 1n); b(1, 1, 1);'],
+  ['a name of a global value bound by a parameter is that parameter',
+    'function g(undefined) { log(typeof undefined == "undefined", !undefined, `${undefined}`); } g(1n);' +
+    ' function h(NaN) { log(NaN === NaN, NaN != NaN, -NaN, NaN instanceof Object); } h(3);' +
+    ' function k(Infinity) { log(Infinity > 1e308, "a" + Infinity); } k(1);' +
+    ' function s(NaN) { switch (NaN) { case NaN: log("same"); } } s(2);'],
   ['an object raised to the power 0 converts', `function f(x) { x ** 0; return [x ** -0, 1][1]; } log(f(${side}));`],
   ['a negated BigInt beside a Number throws',
     'function f(x) { -x + 1; return 5; } function g(x) { (~x) * 2; return 6; } for (const h of [f, g]) try { log(h(1n)); } catch (e) { log(e.name); }'],

@@ -37,6 +37,19 @@ const ast::VarDecl* var_decl_of(const ast::Stmt* s) {
   if (s == nullptr || !s->is_decl() || !s->as_decl().is_var()) return nullptr;
   return &*s->as_decl().as_var();
 }
+// A string statement at the front of a list: a directive of a body, which
+// only counts while nothing stands before it.
+bool is_directive(const ast::Stmt* s) {
+  return s != nullptr && s->is_expr() && s->as_expr().expr->is_lit() &&
+         s->as_expr().expr->as_lit().is_str();
+}
+bool is_import(const ast::Stmt&) {
+  return false;
+}
+bool is_import(const ast::ModuleItem& i) {
+  return i.is_module_decl() && i.as_module_decl().is_import();
+}
+
 bool is_plain_var(const ast::Stmt* s) {
   const ast::VarDecl* v = var_decl_of(s);
   if (v == nullptr || v->kind != ast::VarDeclKind::Var) return false;
@@ -85,20 +98,23 @@ class Hoister final : public ast::VisitMut {
 
   template <class T>
   void hoist(ast::Vec<T>& list) {
+    uint32_t directives = 0;
+    while (directives < list.size() && is_directive(stmt_of(list[directives]))) ++directives;
     bool rewrite = false;
     int previous = 0;
-    for (const T& item : list) {
-      int key = order_key(stmt_of(item));
+    for (uint32_t i = directives; i < list.size(); ++i) {
+      int key = order_key(stmt_of(list[i]));
       if (key < previous) rewrite = true;
       previous = key;
     }
     if (!rewrite && hoist_vars_)
-      for (uint32_t i = 1; i < list.size() && !rewrite; ++i)
+      for (uint32_t i = directives + 1; i < list.size() && !rewrite; ++i)
         rewrite = is_plain_var(stmt_of(list[i - 1])) && is_plain_var(stmt_of(list[i]));
     if (!rewrite) return;
     changed = true;
 
     const T* tag = nullptr;
+    std::vector<T> lead;
     std::vector<T> front;
     std::vector<T> rest;
     ast::Vec<ast::VarDeclarator> pending;
@@ -110,7 +126,13 @@ class Hoister final : public ast::VisitMut {
     };
     for (T& item : list) {
       const ast::Stmt* s = stmt_of(item);
+      if (lead.size() < directives) {
+        lead.push_back(std::move(item));
+        continue;
+      }
       if (s == nullptr) {
+        // An export runs in its place; an import before anything.
+        if (!is_import(item)) found_non_var_decl = true;
         rest.push_back(std::move(item));
         continue;
       }
@@ -131,7 +153,9 @@ class Hoister final : public ast::VisitMut {
       }
       const ast::VarDecl* v = var_decl_of(s);
       if (v != nullptr && v->kind != ast::VarDeclKind::Var) {
+        // A later initializer may read it, and runs after its own.
         rest.push_back(std::move(item));
+        found_non_var_decl = true;
         continue;
       }
       if (v == nullptr) {
@@ -186,6 +210,7 @@ class Hoister final : public ast::VisitMut {
       if (v != nullptr && v->decls.empty()) return;
       out.push_back(std::move(item));
     };
+    for (T& item : lead) out.push_back(std::move(item));
     for (T& item : front) keep(item);
     T gathered = wrap(b::var_stmt(ast::VarDeclKind::Var, std::move(pending)), tag);
     keep(gathered);

@@ -60,7 +60,9 @@ void FullOptimizer::simplify_logical(Expr& e, int levels) {
 // under the same conditions.
 void FullOptimizer::negate_inside_logical(Expr& e) {
   if (ast::SeqExpr* s = e.get_seq()) {
-    for (auto& x : s->exprs) negate_inside_logical(*x);
+    ast::deep([&] {
+      for (auto& x : s->exprs) negate_inside_logical(*x);
+    });
     return;
   }
   ast::BinExpr* n = e.get_bin();

@@ -14,6 +14,7 @@
 #include "quarn/ecma/utils/pat_ids.h"
 #include "quarn/ecma/utils/side_effects.h"
 #include "quarn/ecma/utils/terminates.h"
+#include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::minifier::full {
 
@@ -22,6 +23,44 @@ using ast::Expr;
 using ast::Stmt;
 
 namespace {
+
+// Whether code of `buffer` names a binding of a `let`, `const` or `using`
+// loop head: the right side runs where those names are the loop's own, in
+// their dead zone, so such code cannot move there.
+bool names_head_binding(const ast::ForHead& left, const ast::Vec<ast::Box<Expr>>& buffer) {
+  std::vector<Atom> names;
+  auto add = [&](const ast::Vec<ast::VarDeclarator>& decls) {
+    for (const ast::VarDeclarator& d : decls)
+      utils::for_each_pat_binding_ident(d.name,
+                                        [&](const ast::Ident& id) { names.push_back(id.sym); });
+  };
+  if (const ast::Box<ast::VarDecl>* v = left.get_var_decl()) {
+    if ((*v)->kind == ast::VarDeclKind::Var) return false;
+    add((*v)->decls);
+  } else if (const ast::Box<ast::UsingDecl>* u = left.get_using_decl()) {
+    add((*u)->decls);
+  } else {
+    return false;
+  }
+  class Finder final : public ast::NoTypesVisit {
+   public:
+    explicit Finder(const std::vector<Atom>& names) : names_(names) {}
+    bool found = false;
+    void visit_ident(const ast::Ident& n) override {
+      for (const Atom& a : names_)
+        if (a == n.sym) found = true;
+    }
+
+   private:
+    const std::vector<Atom>& names_;
+  };
+  Finder f(names);
+  for (const ast::Box<Expr>& e : buffer) {
+    ast::visit_with(*e, f);
+    if (f.found) return true;
+  }
+  return false;
+}
 
 const ast::Str* directive_str(const Stmt& s) {
   if (!s.is_expr()) return nullptr;
@@ -865,7 +904,21 @@ void FullOptimizer::join_statements_into_sequences(ast::Vec<Item>& items) {
         flush();
         out.push_back(std::move(item));
       } else {
-        buffer.push_back(std::move(s->as_expr().expr));
+        ast::Box<Expr>& x = s->as_expr().expr;
+        // A sequence joins flat: one nested per statement would make every
+        // later walk go down once per level.
+        if (!x->is_seq()) {
+          buffer.push_back(std::move(x));
+        } else if (ast::Vec<ast::Box<Expr>>& inner = x->as_seq().exprs;
+                   buffer.size() <= 4 && inner.size() > 4 * buffer.size()) {
+          // A long sequence stays where it is and takes the few before it in
+          // front: copying it at each level of a nest is a square in time
+          // and in arena memory.
+          for (uint32_t k = buffer.size(); k-- > 0;) inner.insert(0, std::move(buffer[k]));
+          buffer = std::move(inner);
+        } else {
+          buffer.append(std::move(inner));
+        }
       }
       continue;
     }
@@ -878,8 +931,10 @@ void FullOptimizer::join_statements_into_sequences(ast::Vec<Item>& items) {
     } else if (ast::ThrowStmt* n = s->get_throw()) {
       prepend_to_sequence(n->arg, buffer);
     } else if (ast::ForInStmt* n = s->get_for_in()) {
+      if (names_head_binding(n->left, buffer)) flush();
       prepend_to_sequence(n->right, buffer);
     } else if (ast::ForOfStmt* n = s->get_for_of()) {
+      if (names_head_binding(n->left, buffer)) flush();
       prepend_to_sequence(n->right, buffer);
     } else if (ast::ReturnStmt* n = s->get_return(); n && n->arg) {
       prepend_to_sequence(*n->arg, buffer);

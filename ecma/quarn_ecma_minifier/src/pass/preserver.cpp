@@ -11,7 +11,7 @@ namespace {
 
 class Preserver final : public ast::LeafSkippingVisit<ast::Visit> {
  public:
-  explicit Preserver(const MangleOptions& o) : options_(o) {
+  Preserver(const MangleOptions& o, SyntaxContext top) : options_(o), top_(top) {
     top_level_mangled_ = o.top_level.value_or(false);
   }
 
@@ -24,19 +24,55 @@ class Preserver final : public ast::LeafSkippingVisit<ast::Visit> {
         visit_module_item(item);
       }
     } else {
-      for (const ast::Stmt& stmt : program.as_script().body) {
+      const ast::Vec<ast::Stmt>& body = program.as_script().body;
+      // A script's global names are everyone's: its `var`s wherever they
+      // stand, and in sloppy code its functions declared in blocks too.
+      script_globals_ = !top_level_mangled_;
+      sloppy_script_ = !strict_prologue(body);
+      for (const ast::Stmt& stmt : body) {
         in_top_level_ = true;
         visit_stmt(stmt);
       }
     }
   }
 
-  void visit_ident(const ast::Ident& id) override { check(id); }
+  void visit_ident(const ast::Ident& id) override {
+    if (script_globals_ && id.ctxt == top_) add(id);
+    check(id);
+  }
 
   void visit_fn_decl(const ast::FnDecl& n) override {
     visit_function(*n.function);
-    if ((in_top_level_ && !top_level_mangled_) || options_.keep_fn_names || reserved(n.ident.sym))
+    bool global = script_globals_ && sloppy_script_ && function_depth_ == 0;
+    if ((in_top_level_ && !top_level_mangled_) || global || options_.keep_fn_names ||
+        reserved(n.ident.sym))
       add(n.ident);
+  }
+
+  void visit_function(const ast::Function& n) override {
+    ++function_depth_;
+    ast::LeafSkippingVisit<ast::Visit>::visit_function(n);
+    --function_depth_;
+  }
+  void visit_arrow_expr(const ast::ArrowExpr& n) override {
+    ++function_depth_;
+    ast::LeafSkippingVisit<ast::Visit>::visit_arrow_expr(n);
+    --function_depth_;
+  }
+  void visit_class(const ast::Class& n) override {
+    ++function_depth_;
+    ast::LeafSkippingVisit<ast::Visit>::visit_class(n);
+    --function_depth_;
+  }
+  void visit_getter_prop(const ast::GetterProp& n) override {
+    ++function_depth_;
+    ast::LeafSkippingVisit<ast::Visit>::visit_getter_prop(n);
+    --function_depth_;
+  }
+  void visit_setter_prop(const ast::SetterProp& n) override {
+    ++function_depth_;
+    ast::LeafSkippingVisit<ast::Visit>::visit_setter_prop(n);
+    --function_depth_;
   }
 
   void visit_class_decl(const ast::ClassDecl& n) override {
@@ -151,18 +187,34 @@ class Preserver final : public ast::LeafSkippingVisit<ast::Visit> {
   }
   void add(const ast::Ident& id) { preserved_.insert(ast::to_id(id)); }
 
+  static bool strict_prologue(const ast::Vec<ast::Stmt>& body) {
+    for (const ast::Stmt& s : body) {
+      if (!s.is_expr() || !s.as_expr().expr->is_lit() || !s.as_expr().expr->as_lit().is_str())
+        return false;
+      const ast::Str& str = s.as_expr().expr->as_lit().as_str();
+      if (!str.raw) continue;
+      std::string_view raw = str.raw->str();
+      if (raw == "\"use strict\"" || raw == "'use strict'") return true;
+    }
+    return false;
+  }
+
   const MangleOptions& options_;
+  SyntaxContext top_;
   transforms::IdSet preserved_;
   bool top_level_mangled_ = false;
   bool should_preserve_ = false;
   bool in_top_level_ = false;
+  bool script_globals_ = false;
+  bool sloppy_script_ = false;
+  uint32_t function_depth_ = 0;
 };
 
 }  // namespace
 
 transforms::IdSet idents_to_preserve(const ast::Program& program, const MangleOptions& options,
                                      Mark top_level_mark) {
-  Preserver p(options);
+  Preserver p(options, SyntaxContext::empty().apply_mark(top_level_mark));
   p.walk_top(program);
   transforms::IdSet found = p.take();
   Mark top = SyntaxContext::empty().apply_mark(top_level_mark).outer();

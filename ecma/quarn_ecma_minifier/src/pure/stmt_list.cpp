@@ -16,6 +16,35 @@ namespace quarn::minifier::pure {
 
 namespace {
 
+// Whether `s` always leaves, looking at most `depth` blocks deep: a deeper
+// nest counts as running on (its dead tail stays), so that each list of a
+// nest of blocks asks a bounded question, not one as deep as the nest.
+bool leaves_within(const ast::Stmt& s, int depth) {
+  if (depth <= 0) return false;
+  const ast::Stmt* cur = &s;
+  while (cur->is_if()) {
+    const ast::IfStmt& i = cur->as_if();
+    if (!i.alt || !leaves_within(*i.cons, depth - 1)) return false;
+    cur = &**i.alt;
+  }
+  switch (cur->kind()) {
+    case ast::Stmt::Kind::Return:
+    case ast::Stmt::Kind::Throw:
+    case ast::Stmt::Kind::Break:
+    case ast::Stmt::Kind::Continue:
+      return true;
+    case ast::Stmt::Kind::Block: {
+      const ast::Vec<ast::Stmt>& stmts = cur->as_block().stmts;
+      for (uint32_t i = stmts.size(); i-- > 0;)
+        if (leaves_within(stmts[i], depth - 1)) return true;
+      return false;
+    }
+    default:
+      return false;
+  }
+}
+constexpr int kLeaveDepth = 64;
+
 // The names `var` declarations and function declarations bind, without
 // entering functions; whether a function declaration was met.
 class VarNames final : public ast::NoTypesVisit {
@@ -140,7 +169,7 @@ void PureOptimizer::optimize_list(ast::Vec<Item>& list) {
     uint32_t t = 0;
     for (; t < list.size(); ++t) {
       ast::Stmt* s = stmt_of(list[t]);
-      if (s && utils::stmt_always_terminates(*s)) break;
+      if (s && leaves_within(*s, kLeaveDepth)) break;
     }
     if (t < list.size()) {
       ast::Stmt& term = *stmt_of(list[t]);

@@ -44,7 +44,7 @@ class Hoister {
   void hoist_body(Vec<Stmt>& stmts) {
     if (counts_lexical_) {
       std::vector<Atom> lexical;
-      lexical_names(stmts, lexical);
+      lexical_names(stmts, lexical, false);
       for (Atom name : lexical) ++lexical_count_[name];
     }
     hoist_stmts(stmts);
@@ -149,15 +149,19 @@ class Hoister {
     if (pending_ == pending) r_.settled_lists_.insert(&cases);
   }
 
-  // The names a list declares lexically (`let`, `const`, `using`, classes).
-  // Block functions do not count: engines hoist a block function past one of
-  // the same name in a block around it.
-  static void lexical_names(const Vec<Stmt>& stmts, std::vector<Atom>& lexical) {
+  // The names a list declares lexically (`let`, `const`, `using`, classes,
+  // async functions and generators). Plain block functions do not count:
+  // engines hoist a block function past one of the same name in a block
+  // around it. At the top of a body (`!block`) every function is var-like.
+  static void lexical_names(const Vec<Stmt>& stmts, std::vector<Atom>& lexical, bool block = true) {
     for (const Stmt& s : stmts) {
       if (!s.is_decl()) continue;
       const Decl& d = s.as_decl();
       if (d.is_class()) {
         lexical.push_back(d.as_class().ident.sym);
+      } else if (block && d.is_fn() &&
+                 (d.as_fn().function->is_async || d.as_fn().function->is_generator)) {
+        lexical.push_back(d.as_fn().ident.sym);
       } else if (d.is_var() && d.as_var()->kind != VarDeclKind::Var) {
         for (const VarDeclarator& v : d.as_var()->decls)
           for (const Id& id : utils::collect_pat_binding_ids(v.name)) lexical.push_back(id.sym);
@@ -272,6 +276,9 @@ class Hoister {
       if (r_.typescript_) r_.add_type(id.sym);
     } else if (d.is_fn()) {
       const FnDecl& f = d.as_fn();
+      // Engines hoist only plain functions out of blocks: an async function
+      // or a generator stays in its block, like a class.
+      if (in_nested_block_ && (f.function->is_async || f.function->is_generator)) return;
       ScopedAssign unread(r_.state_.lint_unread, f.declare || !f.function->body);
       hoist_fn(d.as_fn().ident);
     } else if (d.is_var()) {

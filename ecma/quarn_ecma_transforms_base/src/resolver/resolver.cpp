@@ -970,10 +970,9 @@ void Resolver::record_params(Vec<Param>& params) {
     }
   }
   if (plain) return;
-  for (Param& p : params) {
-    if (p.pat.is_rest()) continue;
-    record_param_names(p.pat);
-  }
+  // A rest parameter is in the same scope: a default before it reads it in
+  // its dead zone, not a name outside.
+  for (Param& p : params) record_param_names(p.pat);
 }
 
 void Resolver::resolve_fn_body(BlockStmt& body) {
@@ -1036,10 +1035,7 @@ void Resolver::visit_mut_arrow_expr(ArrowExpr& n) {
       }
     }
     if (!plain) {
-      for (Pat& p : n.params) {
-        if (p.is_rest()) continue;
-        record_param_names(p);
-      }
+      for (Pat& p : n.params) record_param_names(p);
     }
     for (Pat& p : n.params) visit_mut_pat(p);
   }
@@ -1125,8 +1121,7 @@ void Resolver::visit_mut_constructor(Constructor& n) {
   ScopeGuard scope(*this, ScopeKind::Function);
   state_.role = Role::Binding;
   for (ParamOrTsParamProp& p : n.params) {
-    if (!p.is_param() || p.as_param().pat.is_rest()) continue;
-    record_param_names(p.as_param().pat);
+    if (p.is_param()) record_param_names(p.as_param().pat);
   }
   // A parameter property's decorators, then its binding, whatever the
   // TypeScript flag: the default walks give that order.

@@ -625,9 +625,11 @@ class Analyzer final : public ast::Visit {
       fn_expr(e.as_fn());
     } else if (e.is_unary()) {
       const ast::UnaryExpr& n = e.as_unary();
+      // The read first: a record the write made would hide a read before
+      // the declaration.
+      visit_expr(*n.arg);
       if (n.op == ast::UnaryOp::Delete && n.arg->is_member())
         for_each_value_ident(*n.arg->as_member().obj, property_write());
-      visit_expr(*n.arg);
     } else if (e.is_update()) {
       const ast::UpdateExpr& n = e.as_update();
       visit_expr(*n.arg);

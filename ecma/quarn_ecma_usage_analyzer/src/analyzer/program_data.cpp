@@ -308,6 +308,8 @@ void merge_record(ScopeKind kind, VarUsage& p, VarUsage& c, bool inited) {
   p.is_function_declaration |= c.is_function_declaration;
   p.is_function_expression_name |= c.is_function_expression_name;
   p.is_catch_parameter |= c.is_catch_parameter;
+  // A loop head's right side is read before the head declares its names.
+  p.is_for_head_declaration |= c.is_for_head_declaration;
   p.used_in_loop |= c.used_in_loop;
   p.used_in_condition |= c.used_in_condition;
   p.used_as_reference |= c.used_as_reference;

@@ -465,7 +465,8 @@ void DeadBranchRemover::list_step_inner(Vec<Item>& items) {
         for (Stmt& inner : block.stmts)
           if (!inner.is_empty()) out.push_back(wrap<Item>(std::move(inner)));
       } else {
-        list_step(block.stmts);
+        // Its own visit has walked its list: walking it again at every
+        // level of a nest of blocks doubles the work per level.
         out.push_back(std::move(old[i]));
       }
       continue;

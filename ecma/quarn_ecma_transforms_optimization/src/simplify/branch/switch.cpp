@@ -25,7 +25,7 @@ bool is_str_null_num(const Expr& e) {
 }
 
 bool is_constant(const Expr& e, const utils::EvalContext& ctx) {
-  return is_str_null_num(e) || ast::is_ident_ref_to(e, "NaN") ||
+  return is_str_null_num(e) || utils::expr_is_global_ref_to(e, ctx, "NaN") ||
          utils::expr_is_global_ref_to(e, ctx, "undefined");
 }
 
@@ -59,7 +59,7 @@ Match match_case(const Expr& test, const Expr& disc, const utils::EvalContext& c
         return Match::NonConstant;
     }
   }
-  if (ast::is_ident_ref_to(test, "NaN")) return Match::No;
+  if (utils::expr_is_global_ref_to(test, ctx, "NaN")) return Match::No;
   if (utils::expr_is_global_ref_to(test, ctx, "undefined"))
     return utils::expr_is_global_ref_to(disc, ctx, "undefined") ? Match::Yes : Match::No;
   return Match::NonConstant;
@@ -103,6 +103,14 @@ Vec<Stmt> remove_break(Vec<Stmt> stmts, bool block_functions) {
   if (auto decl = var_redeclaration(names)) out.push_back(std::move(*decl));
   for (Stmt& f : functions) out.push_back(std::move(f));
   return out;
+}
+
+bool has_plain_function(const Vec<Stmt>& cons) {
+  for (const Stmt& st : cons)
+    if (is_case_function(st) && !st.as_decl().as_fn().function->is_async &&
+        !st.as_decl().as_fn().function->is_generator)
+      return true;
+  return false;
 }
 
 // Takes a removed case's statements: its functions go to `functions`, the
@@ -201,6 +209,11 @@ Stmt DeadBranchRemover::rewrite_switch(Stmt s) {
   // The matched path: the chosen case and the fall-through after it.
   auto matched_path = [&](uint32_t chosen, bool from_default) -> std::optional<Stmt> {
     if (has_conditional_stopper(cases[chosen].cons)) return std::nullopt;
+    uint32_t end = chosen;
+    while (end + 1 < cases.size() && !has_unconditional_stopper(cases[end].cons)) ++end;
+    for (uint32_t j = 0; j < cases.size(); ++j)
+      if (!strict && (j < chosen || j > end) && has_plain_function(cases[j].cons))
+        return std::nullopt;
     Vec<Box<Expr>> effects;
     if (!from_default)
       if (Option<Box<Expr>> rest = ignore_result(ctx_, std::move(sw.discriminant), true))
@@ -256,6 +269,9 @@ Stmt DeadBranchRemover::rewrite_switch(Stmt s) {
         // A `default` before the case may run on into its body.
         keep = !(c.test && is_str_null_num(**c.test)) || (after_default && !c.cons.empty());
       }
+      // In sloppy code a plain function sets the variable of its name only
+      // when its case runs: moved where it runs, it would set it anyway.
+      if (!keep && !strict && has_plain_function(c.cons)) keep = true;
       if (keep)
         kept.push_back(std::move(c));
       else
@@ -289,7 +305,7 @@ Stmt DeadBranchRemover::rewrite_switch(Stmt s) {
     }
   }
 
-  if (constant) {
+  if (constant && !matched) {
     bool all_const_tests = true;
     for (const ast::SwitchCase& c : cases) {
       if (!c.test || !is_str_null_num(**c.test)) all_const_tests = false;

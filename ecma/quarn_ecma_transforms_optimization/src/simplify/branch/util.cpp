@@ -78,7 +78,11 @@ void hoisted_names_into(const Stmt& s, std::vector<ast::Ident>& out, bool block_
       case Stmt::Kind::Decl: {
         const ast::Decl& d = s.as_decl();
         if (d.is_var()) var_names(*d.as_var(), out);
-        if (d.is_fn() && block_functions && !d.as_fn().declare) out.push_back(d.as_fn().ident);
+        // Only plain functions reach out of a block; async ones and
+        // generators stay in it.
+        if (d.is_fn() && block_functions && !d.as_fn().declare && !d.as_fn().function->is_async &&
+            !d.as_fn().function->is_generator)
+          out.push_back(d.as_fn().ident);
         break;
       }
       default:

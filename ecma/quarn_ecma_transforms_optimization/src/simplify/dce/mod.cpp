@@ -440,7 +440,7 @@ void TreeShaker::visit_mut_expr(Expr& e) {
     const ast::Ident& x = a.left.as_simple().as_ident().id;
     ast::Id id = ast::to_id(x);
     if (!drops_top_level()) {
-      if (!in_block_) return;
+      if (!in_block_ || x.ctxt == config_->top_level_ctxt) return;
       auto node = usage_->node_numbers.find(id);
       if (node != usage_->node_numbers.end() && usage_->root_nodes.contains(node->second)) return;
     }

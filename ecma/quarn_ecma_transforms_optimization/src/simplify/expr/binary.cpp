@@ -131,8 +131,8 @@ Evaluated<double> eval_arithmetic(const utils::EvalContext& ctx, BinaryOp op, co
   if (!x && !y) return std::nullopt;
   switch (op) {
     case BinaryOp::Add:
-      if (!is_plain_value_type(utils::expr_value_type(l)) ||
-          !is_plain_value_type(utils::expr_value_type(r)))
+      if (!is_plain_value_type(utils::expr_value_type(l, ctx)) ||
+          !is_plain_value_type(utils::expr_value_type(r, ctx)))
         return std::nullopt;
       if (x && y) return guarded(*x + *y, l, r);
       return std::nullopt;
@@ -215,10 +215,11 @@ Evaluated<bool> compare_less_than(const utils::EvalContext& ctx, const Expr& l, 
 }
 
 Evaluated<bool> strict_equals(const utils::EvalContext& ctx, const Expr& l, const Expr& r) {
-  if (ast::is_ident_ref_to(l, "NaN") || ast::is_ident_ref_to(r, "NaN")) return false;
+  if (utils::expr_is_global_ref_to(l, ctx, "NaN") || utils::expr_is_global_ref_to(r, ctx, "NaN"))
+    return false;
   if (same_typeof_binding(l, r)) return true;
-  Evaluated<JsType> lt = utils::expr_value_type(l);
-  Evaluated<JsType> rt = utils::expr_value_type(r);
+  Evaluated<JsType> lt = utils::expr_value_type(l, ctx);
+  Evaluated<JsType> rt = utils::expr_value_type(r, ctx);
   if (!lt || !rt) return std::nullopt;
   if (*lt != *rt) return false;
   switch (*lt) {
@@ -251,8 +252,8 @@ Evaluated<bool> strict_equals(const utils::EvalContext& ctx, const Expr& l, cons
 
 Evaluated<bool> loose_equals(const utils::EvalContext& ctx, Span span, const Expr& l,
                              const Expr& r) {
-  Evaluated<JsType> lt = utils::expr_value_type(l);
-  Evaluated<JsType> rt = utils::expr_value_type(r);
+  Evaluated<JsType> lt = utils::expr_value_type(l, ctx);
+  Evaluated<JsType> rt = utils::expr_value_type(r, ctx);
   if (!lt || !rt) return std::nullopt;
   if (*lt == *rt) return strict_equals(ctx, l, r);
   if ((*lt == JsType::Undefined && *rt == JsType::Null) ||
@@ -405,7 +406,7 @@ void ExprSimplifier::fold_binary(Expr& e) {
           return;
         }
       }
-      Evaluated<JsType> t = utils::expr_value_type(e);
+      Evaluated<JsType> t = utils::expr_value_type(e, ctx_);
       if (!t) return;
       if (is_plain_value_type(t)) {
         if (Evaluated<double> v = eval_arithmetic(ctx_, op, l, r)) with_number(*v);
@@ -456,8 +457,9 @@ void ExprSimplifier::fold_binary(Expr& e) {
              (x->as_unary().op == ast::UnaryOp::Bang || x->as_unary().op == ast::UnaryOp::Minus ||
               x->as_unary().op == ast::UnaryOp::Void))
         x = &*x->as_unary().arg;
-      bool primitive = ast::is_ident_ref_to(*x, "undefined") ||
-                       ast::is_ident_ref_to(*x, "Infinity") || ast::is_ident_ref_to(*x, "NaN") ||
+      bool primitive = utils::expr_is_global_ref_to(*x, ctx_, "undefined") ||
+                       utils::expr_is_global_ref_to(*x, ctx_, "Infinity") ||
+                       utils::expr_is_global_ref_to(*x, ctx_, "NaN") ||
                        (x->is_lit() && (x->as_lit().is_str() || x->as_lit().is_bool() ||
                                         x->as_lit().is_null() || x->as_lit().is_num()));
       // Only a function written here answers through the default

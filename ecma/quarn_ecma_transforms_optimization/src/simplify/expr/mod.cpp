@@ -401,7 +401,7 @@ void ExprSimplifier::fold_unary(Expr& e, const Expr* unknown_bang) {
   };
   switch (u.op) {
     case ast::UnaryOp::Minus:
-      if (ast::is_ident_ref_to(arg, "NaN")) {
+      if (utils::expr_is_global_ref_to(arg, ctx_, "NaN")) {
         changed = true;
         e = std::move(*u.arg);
       } else if (arg.is_lit() && arg.as_lit().is_num()) {

@@ -65,15 +65,19 @@ void replace_with_clone(ast::Expr& target, const ast::Expr& source);
 // ---- element steps of the optimizers' list rewrites: `drop` is an
 // optimizer's unused-value reduction, which leaves the invalid expression
 // where nothing remains
-// Each expression reduced; those that remain, in order.
+// Each expression reduced; those that remain, in order, in the same list (a
+// new one for every reduction of a long sequence adds up in the arena).
 template <class Drop>
 ast::Vec<ast::Box<ast::Expr>> drop_unused_exprs(ast::Vec<ast::Box<ast::Expr>> exprs, Drop&& drop) {
-  ast::Vec<ast::Box<ast::Expr>> kept;
-  for (ast::Box<ast::Expr>& x : exprs) {
-    drop(*x);
-    if (!x->is_invalid()) kept.push_back(std::move(x));
+  uint32_t kept = 0;
+  for (uint32_t i = 0; i < exprs.size(); ++i) {
+    drop(*exprs[i]);
+    if (exprs[i]->is_invalid()) continue;
+    if (kept != i) exprs[kept] = std::move(exprs[i]);
+    ++kept;
   }
-  return kept;
+  exprs.truncate(kept);
+  return exprs;
 }
 // Spreads stay as they are (they iterate); plain elements are reduced and
 // go when nothing remains; holes go.

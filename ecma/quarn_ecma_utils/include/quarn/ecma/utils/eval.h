@@ -74,7 +74,10 @@ PureValue<double> expr_cast_to_number(const ast::Expr& e, const EvalContext& ctx
 Evaluated<double> expr_as_pure_number(const ast::Expr& e, const EvalContext& ctx);
 Evaluated<EvalText> expr_as_pure_string(const ast::Expr& e, const EvalContext& ctx);
 
+// Names are unknown here: `undefined`, `NaN` and `Infinity` may be bindings.
 Evaluated<JsType> expr_value_type(const ast::Expr& e);
+// The same, with `e` itself a global `undefined`, `NaN` or `Infinity` known.
+Evaluated<JsType> expr_value_type(const ast::Expr& e, const EvalContext& ctx);
 // The type when both are known and equal.
 Evaluated<JsType> value_type_common(Evaluated<JsType> a, Evaluated<JsType> b);
 

@@ -29,6 +29,9 @@ struct TreeShakerConfig {
   // Off: a name may be dropped only inside a function (var-like names) or a
   // block (other names).
   bool drop_top_level = false;
+  // The context of the program's outermost bindings: while the top level is
+  // kept, code out of sight may read them, so no write to them is dead.
+  std::optional<SyntaxContext> top_level_ctxt = std::nullopt;
   // An import whose specifiers all went stays as a bare import.
   bool keep_side_effect_imports = false;
 };
