@@ -370,7 +370,7 @@ test('a function read once moves into its read; one called in place with nothing
     [iife, 'function f(x) { return (function () { return arguments[0]; })(g(1)); }', 'function f(x){return function(){return arguments[0]}(g(1))}'],
     [iife, 'function f(x) { return (function (a) { return a; })(x); }', 'function f(x){return x}'],
     [iife, 'function f(x) { return (function () { return new.target; })(); }', 'function f(x){return function(){return new.target}()}'],
-    [iife, 'function f(x) { return (function () { var y = x; return y; })(); }', 'function f(x){return function(){var y=x;return y}()}'],
+    [iife, 'function f(x) { return (function () { var y = x; return y; })(); }', 'function f(x){var y;return y=x}'],
     [iife, 'function f(x) { return [(async function () { return x; })() instanceof Promise, (function* () { return x; })().next().value]; }', null],
     // A method read keeps its `this` only where it is called; `typeof` of a
     // missing global does not throw; `eval` called there is a direct eval.

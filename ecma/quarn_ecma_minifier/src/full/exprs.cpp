@@ -80,6 +80,8 @@ void FullOptimizer::visit_mut_call_expr(ast::CallExpr& n) {
   ctx_.this_sensitive_callee = false;
   visit_mut_expr_or_spreads(n.args);
   drop_unused_callee_name(n);
+  inline_iife_args(n);
+  if (options_.unused || (options_.reduce_vars && n.callee.is_expr())) drop_unused_iife_args(n);
 }
 
 void FullOptimizer::visit_mut_new_expr(ast::NewExpr& n) {

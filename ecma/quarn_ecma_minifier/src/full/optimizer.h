@@ -241,7 +241,17 @@ class FullOptimizer final : public ast::VisitMut {
   template <class Item>
   void record_callee_values(ast::Vec<Item>& items);
   bool copy_callee_value(ast::Expr& e);
-  void negate_iife_in_condition(ast::Expr&) {}
+  bool negate_iife_in_condition(ast::Expr& e);
+  void negate_iife_ignoring_return(ast::Expr& e);
+  struct CalledParams;
+  std::optional<CalledParams> called_params(ast::CallExpr& c);
+  void drop_unused_iife_args(ast::CallExpr& c);
+  bool pending_substitution(const ast::Id& id) const;
+  bool iife_decl_movable(const ast::BlockStmt& body, uint32_t i,
+                         const std::vector<const ast::Ident*>& params,
+                         const ast::Ident* name) const;
+  void move_iife_decls(ast::BlockStmt& body);
+  void inline_iife_args(ast::CallExpr& c);
   bool compress_similar_branches(ast::Expr& e);
   void merge_if_returns(ast::Vec<ast::Stmt>& stmts, bool can_work);
   template <class Item>
