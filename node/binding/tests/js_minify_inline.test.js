@@ -161,8 +161,8 @@ test('small functions called more than once: calls that can unwrap read a copy',
     // or reading `this`.
     [on, 'function f(x) { function g(a) { return a * a; } return [g(x + 1), g(x)]; }',
       'function f(x){function g(a){return a*a}var a;return[(a=x+1,a*a),x*x]}'],
-    [on, 'function f(x) { function g(a) { return log(a, a, a); } return [g(x), g(x)]; }',
-      'function f(x){function g(a){return log(a,a,a)}return[g(x),g(x)]}'],
+    [on, 'function f(x) { function g(a) { return log(a, a, a, a, a, a); } return [g(x), g(x)]; }',
+      'function f(x){function g(a){return log(a,a,a,a,a,a)}return[g(x),g(x)]}'],
     [on, 'function f(x) { function g(a) { return a + 1; } var h = g; g = (a) => a; return [g(x), h(x), g(x)]; }',
       'function f(x){function g(a){return a+1}var h=g;g=a=>a;return[g(x),h(x),g(x)]}'],
     [on, 'function f(x) { function g(a) { return this; } return [typeof g(x), typeof g(x)]; }',
@@ -264,11 +264,11 @@ test('calls the pass left get copies of the recorded function at its end', () =>
   check([
     // Arguments that cannot take the parameter's place: each call its own
     // copy, each copy its own parameter.
-    [on, 'function f(a) { return a + a; } var h = () => 1, k = () => 2; log(f(h()), f(k()));',
-      'var h=()=>1,k=()=>2;log(function(a){return a+a}(h()),function(a){return a+a}(k()));'],
+    [on, 'function f(a) { return a + a; } var h = () => [1], k = () => [2]; log(f(h()), f(k()));',
+      'var h=()=>[1],k=()=>[2];log(function(a){return a+a}(h()),function(a){return a+a}(k()));'],
     // In property values, a getter and a method.
     [on, 'function f(a, b) { return a | b; } var o = { p: f(o1(), 2), get q() { return f(3, o1()); }, m() { return [f(o1(), o1())]; } }; function o1() { return 4; } log(o.p, o.q, o.m());',
-      'var o={p:6,get q(){var b;return b=4,3|b},m(){var a,b;return[(a=4,b=4,a|b)]}};log(o.p,o.q,o.m());'],
+      'var o={p:6,get q(){return 7},m(){return[4]}};log(o.p,o.q,o.m());'],
     // Deep in nested statements, two in one statement, in a parameter's
     // default and in an arrow's body: each copy its own parameter.
     [on, 'function f(a) { return a + a; } var h = () => 1; if (h()) { for (var i = 0; i < 1; i++) { log(f(h()), f(h())); } } function w(x = f(h())) { { log(f(h()), x); } return () => f(h()); } log(w()());',

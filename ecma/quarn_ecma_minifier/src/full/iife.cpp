@@ -66,11 +66,15 @@ void FullOptimizer::invoke_iife(Expr& e) {
   if (options_.inline_ == 0 || ctx_.asm_code) return;
   if (ctx_.delete_operand || ctx_.update_operand || ctx_.assign_lhs) return;
   if (copy_callee_value(e) || invoke_iife_with_params(e)) return;
+  invoke_iife_without_params(e);
+}
+
+bool FullOptimizer::invoke_iife_without_params(Expr& e) {
   ast::CallExpr& c = e.as_call();
-  if (c.type_args || !c.callee.is_expr()) return;
+  if (c.type_args || !c.callee.is_expr()) return false;
   // Arguments without parameters are only run (and `arguments` is kept out).
   for (const ast::ExprOrSpread& a : c.args)
-    if (a.spread) return;
+    if (a.spread) return false;
   Expr* callee = c.callee.as_expr().get();
   while (callee->is_paren()) callee = callee->as_paren().expr.get();
 
@@ -81,19 +85,19 @@ void FullOptimizer::invoke_iife(Expr& e) {
     ast::FnExpr& f = callee->as_fn();
     ast::Function& fn = *f.function;
     if (fn.is_generator || fn.is_async || !fn.params.empty() || !fn.decorators.empty() || !fn.body)
-      return;
+      return false;
     body = &*fn.body;
     if (f.ident) own.name = &*f.ident;
   } else if (callee->is_arrow()) {
     ast::ArrowExpr& a = callee->as_arrow();
-    if (a.is_async || a.is_generator || !a.params.empty()) return;
+    if (a.is_async || a.is_generator || !a.params.empty()) return false;
     own.function_bindings = false;
     if (a.body->is_expr())
       value = &a.body->as_expr();
     else
       body = &a.body->as_block_stmt();
   } else {
-    return;
+    return false;
   }
   // A body of expression statements, maybe ending in a return, runs as a
   // sequence of them; a leading string is a directive, which may make the
@@ -105,15 +109,15 @@ void FullOptimizer::invoke_iife(Expr& e) {
     for (uint32_t i = 0; i < body->stmts.size(); ++i) {
       ast::Stmt& st = body->stmts[i];
       if (ast::ExprStmt* x = st.get_expr()) {
-        if (i == 0 && x->expr->is_lit() && x->expr->as_lit().is_str()) return;
+        if (i == 0 && x->expr->is_lit() && x->expr->as_lit().is_str()) return false;
       } else if (st.is_return() && i + 1 == body->stmts.size()) {
       } else if (!iife_decl_movable(*body, i, {}, own.name)) {
-        return;
+        return false;
       }
     }
     for (ast::Stmt& st : body->stmts)
       if (st.is_decl()) own.visit_stmt(st);
-    if (own.found) return;
+    if (own.found) return false;
     move_iife_decls(*body);
     for (ast::Stmt& st : body->stmts) {
       if (ast::ExprStmt* x = st.get_expr())
@@ -126,16 +130,16 @@ void FullOptimizer::invoke_iife(Expr& e) {
   if (!own.function_bindings) own.function_depth = 1;
   for (uint32_t i = args; i < effects.size(); ++i) own.visit_expr(**effects[i]);
   if (value) own.visit_expr(**value);
-  if (own.found) return;
+  if (own.found) return false;
 
   if (value && effects.empty()) {
     const Expr& v = **value;
     // A method read called there would lose its `this`; `eval` read there
     // would become a direct eval; a global read may throw where `typeof`
     // stands around the call. After others in a sequence none of that holds.
-    if (v.is_member() || v.is_super_prop() || v.is_opt_chain()) return;
+    if (v.is_member() || v.is_super_prop() || v.is_opt_chain()) return false;
     if (v.is_ident() && (v.as_ident().ctxt == eval_.unresolved_ctxt || v.as_ident().sym == "eval"))
-      return;
+      return false;
   }
   Span span = c.span;
   ast::Box<Expr> last = value ? std::move(*value) : ast::build::boxed(ast::build::void_zero());
@@ -149,6 +153,7 @@ void FullOptimizer::invoke_iife(Expr& e) {
     e = ast::build::expr_seq({.span = span, .exprs = std::move(exprs)});
   }
   changed_ = true;
+  return true;
 }
 
 // ---- calls that bind parameters

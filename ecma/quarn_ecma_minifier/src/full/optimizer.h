@@ -221,6 +221,7 @@ class FullOptimizer final : public ast::VisitMut {
   template <class Item>
   void record_constant_values(ast::Vec<Item>& items);
   void invoke_iife(ast::Expr& e);
+  bool invoke_iife_without_params(ast::Expr& e);
   // Calls of functions with parameters whose arguments can take their place.
   bool invoke_iife_with_params(ast::Expr& e);
   bool steady_name(const ast::Expr& e) const;
