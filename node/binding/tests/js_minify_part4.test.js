@@ -382,6 +382,49 @@ test('a function read once moves into its read; one called in place with nothing
     [iife, 'function f(x) { (function () { eval("var e = 1"); })(); return typeof e; }', null],
     [iife, 'function f(x) { (() => { eval("var e = 1"); })(); return typeof e; }', null],
     [iife, 'function f(x) { return (function () { return () => eval("arguments.length"); })()(); }', null],
+    // Negated where only the truth of the value counts, or nothing of it.
+    [{ negate_iife: true }, 'function f(x) { (function () { for (;;) return g(x); })(); }',
+      'function f(x){!function(){for(;;)return g(x)}()}'],
+    [{ negate_iife: true }, 'function f(x) { return (function () { for (;;) return x; })() ? "a" : "b"; }',
+      'function f(x){return!function(){for(;;)return x}()?"b":"a"}'],
+    // Arguments nobody reads only run: a literal becomes 0, a trailing one
+    // goes; a parameter past the arguments changes nothing.
+    [{ unused: true }, 'function f(x) { return (function (a, b, c) { for (;;) return g(b); })(1, x, g(2)); }',
+      'function f(x){return function(a,b,c){for(;;)return g(b)}(0,x,g(2))}'],
+    [{ unused: true }, 'function f(x) { return (function (a, b, c) { for (;;) return g(a + b); })(1, x); }',
+      'function f(x){return function(a,b,c){for(;;)return g(a+b)}(1,x)}'],
+    [{ unused: true }, 'function f(x) { return (function (a, b) { for (;;) return g(b); })(1, 2, 3); }',
+      'function f(x){return function(a,b){for(;;)return g(b)}(0,2)}'],
+    // Short literals and a rest read once for a property take the place
+    // of their parameters; a longer string, a spread or a function naming
+    // itself leave the call alone.
+    [{ reduce_vars: true }, 'function f(x) { return (function (a, b) { for (;;) return g(a + b); })("abc", "abcd"); }',
+      'function f(x){return function(a,b){for(;;)return g("abc"+b)}(0,"abcd")}'],
+    [{ reduce_vars: true }, 'function f(x) { return (function (a, ...r) { for (;;) return r.length; })(1, 2, 3); }',
+      'function f(x){return function(a){for(;;)return 2}()}'],
+    [{ reduce_vars: true, unused: true }, 'function f(x) { return (function (a, b) { for (;;) return g(a + b); })(...g([x]), 3); }',
+      'function f(x){return function(a,b){for(;;)return g(a+b)}(...g([x]),3)}'],
+    [{ reduce_vars: true, unused: true }, 'function f(x) { return (function h(a) { for (;;) return a > 3 ? a : h(a + 1); })(1); }',
+      'function f(x){return function h(a){for(;;)return a>3?a:h(a+1)}(1)}'],
+    // Called with nothing to bind: an empty body, an arrow's value read
+    // for a property; a call annotated to stay one.
+    [{ inline: 3 }, 'function f(x) { return [(function () {})(), (() => 1)().toFixed, (() => 1)()]; }',
+      'function f(x){return[void 0,1..toFixed,1]}'],
+    [{ inline: 3 }, 'function f(x) { return /*#__NOINLINE__*/ (function () { return x; })(); }',
+      'function f(x){return /*#__NOINLINE__*/function(){return x}()}'],
+    // Declarations of the body become variables of the function around,
+    // but not a `let` read before it, in a loop, or beside a parameter
+    // that would need one too.
+    [{ inline: 3 }, 'function f(x) { var r = (function (a) { var q = a * 2; g(q); return q + 1; })(5); return r; }',
+      'function f(x){var q;var r=(q=10,g(q),q+1);return r}'],
+    [{ inline: 3 }, 'function f(x) { var r = (function () { let q = x * 2; g(q); return q + 1; })(); return r; }',
+      'function f(x){var q;var r=(q=2*x,g(q),q+1);return r}'],
+    [{ inline: 3 }, 'function f(x) { var r = (function () { g(q); let q = x * 2; return q + 1; })(); return r; }',
+      'function f(x){var r=function(){g(q);let q=2*x;return q+1}();return r}'],
+    [{ inline: 3 }, 'function f(x) { for (var k = 0; k < 2; k++) g((function () { var q = x + k; return () => q; })()); }',
+      'function f(x){for(var k=0;k<2;k++)g(function(){var q=x+k;return()=>q}())}'],
+    [{ inline: 3 }, 'function f(x) { return (function (a) { var q = a * 2; return q + a; })(x + 1); }',
+      'function f(x){return function(a){var q=2*a;return q+a}(x+1)}'],
     // Together over two passes.
     [{ ...on, ...iife, passes: 2 }, 'function f(x) { var h = function () { return x; }; { let x = 3; return [x, h()]; } }',
       'function f(x){{let x1=3;return[x1,x]}}'],

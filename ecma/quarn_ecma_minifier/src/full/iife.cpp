@@ -65,6 +65,8 @@ struct OwnBindings final : ast::Visit {
 void FullOptimizer::invoke_iife(Expr& e) {
   if (options_.inline_ == 0 || ctx_.asm_code) return;
   if (ctx_.delete_operand || ctx_.update_operand || ctx_.assign_lhs) return;
+  // A call annotated to stay a call.
+  if (noinline_call(e.as_call())) return;
   if (copy_callee_value(e) || invoke_iife_with_params(e)) return;
   invoke_iife_without_params(e);
 }
@@ -467,6 +469,14 @@ bool FullOptimizer::invoke_iife_with_params(Expr& e) {
     as_var[i] = true;
   }
 
+  // The body's own declarations join the function around only when no
+  // parameter must: both together cost more than the call.
+  if (body) {
+    bool decls = false, vars_needed = false;
+    for (const ast::Stmt& st : body->stmts) decls |= st.is_decl();
+    for (bool v : as_var) vars_needed |= v;
+    if (decls && vars_needed) return false;
+  }
   if (body) move_iife_decls(*body);
   ast::Vec<ast::Box<Expr>> exprs;
   ast::Vec<ast::VarDeclarator> vars;

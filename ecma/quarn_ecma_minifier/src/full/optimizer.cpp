@@ -16,7 +16,8 @@ FullOptimizer::FullOptimizer(const PassContext& cx, Mark fake_block)
       eval_{SyntaxContext::empty().apply_mark(cx.unresolved_mark), false},
       fake_block_(fake_block),
       top_level_ctxt_(SyntaxContext::empty().apply_mark(cx.top_level_mark)),
-      given_usage_(cx.usage) {
+      given_usage_(cx.usage),
+      marks_(cx.marks) {
   for (const Atom& name : options_.top_retain)
     if (name.str().empty()) internal_error("top_retain should not contain empty string");
   ctx_.strict_code = options_.module_;

@@ -402,6 +402,11 @@ class FullOptimizer final : public ast::VisitMut {
   SyntaxContext top_level_ctxt_;
   // The compressor's analysis of the unit for this pass, or one of its own.
   const usage_analyzer::ProgramData* given_usage_;
+  // The minifier's marks (`noinline` calls), when the caller has them.
+  const usage_analyzer::Marks* marks_;
+  bool noinline_call(const ast::CallExpr& c) const {
+    return marks_ && c.ctxt.has_mark(marks_->noinline);
+  }
   usage_analyzer::ProgramData own_usage_;
   const usage_analyzer::ProgramData* data_ = &own_usage_;
   // The names `var` declares, and those declared lexically (let, const,
