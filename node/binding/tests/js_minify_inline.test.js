@@ -167,6 +167,36 @@ test('small functions called more than once: calls that can unwrap read a copy',
       'function f(x){function g(a){return a+1}var h=g;g=a=>a;return[g(x),h(x),g(x)]}'],
     [on, 'function f(x) { function g(a) { return this; } return [typeof g(x), typeof g(x)]; }',
       'function f(x){function g(a){return this}return[typeof g(x),typeof g(x)]}'],
+    // Arrows of reads and operators are copied into their calls, each copy
+    // with its own parameters; left alone: an arrow compared with itself,
+    // read in a loop, or calling. Regular expressions only when each read may
+    // make its own.
+    [{ ...on, unused: true }, 'function f(x) { var h = () => 1; return [h(), h()]; }',
+      'function f(x){return[1,1]}'],
+    [{ inline: 3, reduce_vars: true, unused: true, passes: 3 }, 'function f(x) { var h = () => 1; log(h(), h()); }',
+      'function f(x){log(1,1)}'],
+    [{ ...on, unused: true }, 'function f(x) { var h = (a) => a.p + x; return [h({ p: 1 }), h({ p: 2 })]; }',
+      'function f(x){var a;var a1;return[(a={p:1},a.p+x),(a1={p:2},a1.p+x)]}'],
+    [{ ...on, unused: true }, 'function f(x) { var h = () => x; return h === h; }',
+      'function f(x){var h=()=>x;return h===h}'],
+    [{ ...on, unused: true }, 'function f(x) { var h = () => x; for (var i = 0; i < 2; i++) log(h()); return h(); }',
+      'function f(x){var h=()=>x;for(var i=0;i<2;i++)log(h());return h()}'],
+    [{ ...on, unused: true }, 'function f(x) { var h = () => String(x); return [h(), h()]; }',
+      'function f(x){var h=()=>String(x);return[h(),h()]}'],
+    [{ inline: 3, reduce_vars: true, unused: true, unsafe_regexp: true }, 'function f(x) { var r = /ab+/g; return [r.test("abb"), "xab".replace(r, "y")]; }',
+      'function f(x){return[/ab+/g.test("abb"),"xab".replace(/ab+/g,"y")]}'],
+    [{ ...on, unused: true }, 'function f(x) { var r = /ab+/g; return [r.test("abb"), "xab".replace(r, "y")]; }',
+      'function f(x){var r=/ab+/g;return[r.test("abb"),"xab".replace(r,"y")]}'],
+    // A body of one expression statement or a bare return; fewer calls allow
+    // a longer body.
+    [{ ...on, unused: true }, 'function f(x) { function h() { log(x); } h(); h(); }',
+      'function f(x){void log(x);void log(x)}'],
+    [{ ...on, unused: true }, 'function f(x) { function h() { return; } return [h(), h()]; }',
+      'function f(x){return[void 0,void 0]}'],
+    [{ ...on, unused: true }, 'function f(x) { function h() { return x.p + 1; } return [h(), h()]; }',
+      'function f(x){return[x.p+1,x.p+1]}'],
+    [{ ...on, unused: true }, 'function f(x) { function h() { return x.p + x.q + x.r + x.s; } return [h(), h(), h()]; }',
+      'function f(x){function h(){return x.p+x.q+x.r+x.s}return[h(),h(),h()]}'],
   ], 'log(f(1,2),f());');
 });
 
