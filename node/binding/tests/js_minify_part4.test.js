@@ -231,6 +231,16 @@ test('bindings nobody reads go, what their values run stays', () => {
     [fargs, 'function f(a, b) { return arguments.length + (() => arguments[1])(); }', null],
     [fargs, 'var h = (a, b) => a; log(h(1, 2));', 'var h=a=>a;log(h(1,2));'],
     [fargs, 'function f(a, { b }) { return a; }', 'function f(a,{b}){return a}'],
+    // A value annotated as pure may be read for nothing: unread parts of a
+    // pattern go, and the declarator once nothing is left.
+    [on, 'function f() { var [a, b] = /*#__PURE__*/ Array.of(g(1), 2); return 0; }',
+      'function f(){g(1);return 0}'],
+    [on, 'function f() { var { a, b } = /*#__PURE__*/ Object.assign({}, { a: 1, b: 2 }); return a; }',
+      'function f(){var{a}=/*#__PURE__*/Object.assign({},{a:1,b:2});return a}'],
+    [on, 'function f() { var [a, b] = /*#__PURE__*/ Array.of(1, 2); return b; }',
+      'function f(){var[,b]=/*#__PURE__*/Array.of(1,2);return b}'],
+    [on, 'function f() { var [a, b] = Array.of(1, 2); return 0; }',
+      'function f(){var[a,b]=Array.of(1,2);return 0}'],
   ], 'log(f(1,2,3));function g(v){log("g",v);return v}');
 });
 

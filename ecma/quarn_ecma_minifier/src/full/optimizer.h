@@ -311,6 +311,8 @@ class FullOptimizer final : public ast::VisitMut {
   bool unused_pattern_leaf(const ast::Pat& p) const;
   bool unused_pattern_name(const ast::Ident& id) const;
   bool drop_unused_pattern_parts(ast::Pat& pat, bool reads_free);
+  bool pure_call(const ast::Expr& e) const;
+  bool binds_nothing(const ast::Pat& p) const;
 
   bool pure(const ast::Expr& e) const {
     return !utils::expr_may_have_side_effects(e, eval_, utils::Conversions::Run);
