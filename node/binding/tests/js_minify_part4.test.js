@@ -421,7 +421,7 @@ test('a function read once moves into its read; one called in place with nothing
     [{ inline: 3 }, 'function f(x) { return [(function () {})(), (() => 1)().toFixed, (() => 1)()]; }',
       'function f(x){return[void 0,1..toFixed,1]}'],
     [{ inline: 3 }, 'function f(x) { return /*#__NOINLINE__*/ (function () { return x; })(); }',
-      'function f(x){return /*#__NOINLINE__*/function(){return x}()}'],
+      'function f(x){return function(){return x}()}'],
     // Declarations of the body become variables of the function around,
     // but not a `let` read before it, in a loop, or beside a parameter
     // that would need one too.
