@@ -220,3 +220,22 @@ test('a function moved into its only read loses the name its binding gave it, un
     [input, 'function t(){var Baz=function(){};return Baz.name}log(t());'],
   ]);
 });
+
+test('keepFnames keeps a mangled function expression its name on the jsc.minify road too', () => {
+  const road = (minify, code) => {
+    const compiler = new quarn.Compiler({
+      quarn: JSON.stringify({ jsc: { minify }, isModule: false, minify: true }),
+      extensions: {},
+    });
+    try {
+      return compiler.transformSync('/src/a.js', code).code;
+    } finally {
+      compiler.release();
+    }
+  };
+  const input = 'var n = function n() {}; var m = function () { return function k() { return k.name; }; }; log(n.name, m()());';
+  const out = road({ compress: true, mangle: true, keepFnames: true }, input);
+  assert.match(out, /^var n=function n\(\)\{\}/);
+  assert.deepEqual(run(out), run(input));
+  assert.match(road({ compress: true, mangle: true }, input), /^var n=function \w\(\)\{\}/);
+});
