@@ -253,6 +253,11 @@ void FullOptimizer::expr_steps(Expr& e) {
     Expr only = std::move(*s->exprs[0]);
     e = std::move(only);
   }
+  if (e.is_seq()) merge_assignments_in_seq(e.as_seq());
+  if (e.is_seq() && e.as_seq().exprs.size() == 1) {
+    Expr only = std::move(*e.as_seq().exprs[0]);
+    e = std::move(only);
+  }
   if (e.is_seq() && options_.side_effects) drop_unused_seq_elements(e.as_seq());
   if (e.is_seq()) tidy_seq_tail(e.as_seq());
   // 2.

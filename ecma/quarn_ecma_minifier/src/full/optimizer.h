@@ -261,6 +261,11 @@ class FullOptimizer final : public ast::VisitMut {
   void merge_runs_across_statements(ast::Vec<Item>& items, bool ends_function);
   template <class Item>
   void merge_same_name_declarators(ast::Vec<Item>& items);
+  bool only_here(const ast::Ident& i) const;
+  bool merge_assignment_into(ast::Expr& a, ast::Expr& b);
+  void merge_assignments_in_seq(ast::SeqExpr& s);
+  template <class Item>
+  void merge_assignments_across_statements(ast::Vec<Item>& items);
   bool binding_unused(const ast::Ident& id) const;
   bool names_arguments(const ast::Function& f) const;
   void drop_unused_declarators(ast::Stmt& s);
