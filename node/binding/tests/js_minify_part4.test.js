@@ -287,7 +287,7 @@ test('a value read once, next, moves into its read', () => {
     [on, 'function f(b) { var a = g(1); return { x: b, b, y: a }; }', 'function f(b){return{x:b,b,y:g(1)}}'],
     [on, 'function f(b) { var a = g(1); return { b, a }; }', 'function f(b){return{b,a:g(1)}}'],
     [on, 'function f(b) { var a = g(1); return `${a}${b}`; }', 'function f(b){return`${g(1)}${b}`}'],
-    [on, 'function f(b) { var a = g(1); b += a; return b; }', 'function f(b){b+=g(1);return b}'],
+    [on, 'function f(b) { var a = g(1); b += a; return b; }', 'function f(b){return b+=g(1)}'],
     // Not past a computed key, a spread, a part converted before it, a
     // logical assignment or a property's compound write.
     [on, 'function f(b) { var a = g(1); return { [g(2)]: 1, y: a }; }', 'function f(b){var a=g(1);return{[g(2)]:1,y:a}}'],
