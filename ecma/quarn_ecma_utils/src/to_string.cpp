@@ -59,11 +59,7 @@ Evaluated<EvalText> as_pure_string_inner(const Expr& e, const EvalContext& ctx) 
     }
     case Kind::Unary: {
       const ast::UnaryExpr& u = e.as_unary();
-      // The operand still runs: only one that does nothing may go.
-      if (u.op == UnaryOp::Void) {
-        if (expr_may_have_side_effects(*u.arg, ctx, Conversions::Run)) return std::nullopt;
-        return EvalText::borrowed("undefined");
-      }
+      if (u.op == UnaryOp::Void) return EvalText::borrowed("undefined");
       if (u.op == UnaryOp::Bang) {
         PureValue<bool> r = expr_cast_to_bool(*u.arg, ctx);
         if (!r.pure || !r.value) return std::nullopt;
