@@ -9,21 +9,23 @@
 namespace quarn::driver {
 
 void MinificationMember::run(ast::Program& program) {
-  std::optional<minifier::CompressOptions> compress;
-  if (const options::TerserCompressorOptions* given = options.compress.record()) {
-    options::TerserCompressorOptions record = *given;
+  // The chain's record is complete: a record or false for each.
+  options::JsMinifyOptions given = options;
+  if (given.compress.record()) {
+    options::TerserCompressorOptions& record = given.compress.data;
     if (!record.toplevel) record.toplevel = options::TerserTopLevelOptions{true, true, {}};
     if (!record.const_to_let) record.const_to_let = true;
-    auto converted = to_compress_options(record, *cm);
-    if (!converted) {
-      // The chain has no error result: the call fails with the message.
-      HANDLER.get().err(converted.error().message);
-      return;
-    }
-    compress = std::move(converted).value();
   }
-  std::optional<options::MangleOptions> mangle;
-  if (const options::MangleOptions* given = options.mangle.record()) mangle = *given;
+  if (!given.compress.record()) given.compress = {decltype(given.compress)::Kind::Bool, false, {}};
+  if (!given.mangle.record()) given.mangle = {decltype(given.mangle)::Kind::Bool, false, {}};
+  auto completed = complete_minifier_options(given, *cm);
+  if (!completed) {
+    // The chain has no error result: the call fails with the message.
+    HANDLER.get().err(completed.error().message);
+    return;
+  }
+  std::optional<minifier::CompressOptions> compress = std::move(completed.value().compress);
+  std::optional<options::MangleOptions> mangle = std::move(completed.value().mangle);
   if (!compress && !mangle) return;
 
   // Every name distinct and free of contexts, then resolved afresh: the

@@ -74,21 +74,9 @@ Result<TransformOutput, Error> minify_js(const std::shared_ptr<SourceMap>& cm,
     input_map = std::move(doc).value();
   }
 
-  std::optional<minifier::CompressOptions> compress;
-  if (!options.compress.is_false()) {
-    const options::TerserCompressorOptions* given = options.compress.record();
-    compress =
-        QUARN_TRY(to_compress_options(given ? *given : default_terser_compressor_options(), *cm));
-  }
-  std::optional<options::MangleOptions> mangle;
-  if (!options.mangle.is_false()) {
-    const options::MangleOptions* given = options.mangle.record();
-    mangle = given ? *given : default_mangle_options();
-  }
-  if (options.keep_fnames) {
-    if (compress) compress->keep_fnames = true;
-    if (mangle) mangle->keep_fn_names = true;
-  }
+  MinifierOptions completed = QUARN_TRY(complete_minifier_options(options, *cm));
+  std::optional<minifier::CompressOptions> compress = std::move(completed.compress);
+  std::optional<options::MangleOptions> mangle = std::move(completed.mangle);
 
   SingleThreadedComments comments;
   EsSyntax es;

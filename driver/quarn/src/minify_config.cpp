@@ -309,6 +309,25 @@ T read_empty_record() {
 }
 }  // namespace
 
+Result<MinifierOptions, Error> complete_minifier_options(const options::JsMinifyOptions& o,
+                                                         SourceMap& cm) {
+  MinifierOptions out;
+  if (!o.compress.is_false()) {
+    const options::TerserCompressorOptions* given = o.compress.record();
+    out.compress =
+        QUARN_TRY(to_compress_options(given ? *given : default_terser_compressor_options(), cm));
+  }
+  if (!o.mangle.is_false()) {
+    const options::MangleOptions* given = o.mangle.record();
+    out.mangle = given ? *given : default_mangle_options();
+  }
+  if (o.keep_fnames) {
+    if (out.compress) out.compress->keep_fnames = true;
+    if (out.mangle) out.mangle->keep_fn_names = true;
+  }
+  return out;
+}
+
 options::TerserCompressorOptions default_terser_compressor_options() {
   return read_empty_record<options::TerserCompressorOptions>();
 }

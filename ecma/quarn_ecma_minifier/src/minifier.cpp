@@ -159,7 +159,60 @@ void postcompress_declarators_par(Postcompress& v, std::size_t threshold,
       [](Postcompress& w, ast::VarDeclarator& d) { w.visit_mut_var_declarator(d); });
 }
 
+namespace {
+
+// How a module names a function's or class's name: the reads and writes of
+// that text anywhere.
+struct NameText final : ast::Visit {
+  Atom sym;
+  uint32_t named = 0;
+  bool written = false;
+  void visit_ident(const ast::Ident& i) override { named += i.sym == sym; }
+  void visit_simple_assign_target(const ast::SimpleAssignTarget& t) override {
+    if (const ast::BindingIdent* b = t.get_ident()) written |= b->id.sym == sym;
+    ast::Visit::visit_simple_assign_target(t);
+  }
+  void visit_update_expr(const ast::UpdateExpr& n) override {
+    written |= n.arg->is_ident() && n.arg->as_ident().sym == sym;
+    ast::Visit::visit_update_expr(n);
+  }
+};
+
+}  // namespace
+
+// `export default (function () {})` prints shorter as the declaration. A
+// named one then binds its name in the module: only when the top-level
+// names may change, nothing else in the module spells the name, and a
+// function does not write it (the declaration's binding could be written).
+void default_exports_to_declarations(ast::Module& m, const CompressOptions& o) {
+  const bool top_level = !o.top_retain.empty() || o.top_level() || o.module_;
+  for (ast::ModuleItem& item : m.body) {
+    ast::ModuleDecl* d = item.get_module_decl();
+    if (!d || !d->is_export_default_expr()) continue;
+    ast::ExportDefaultExpr& x = d->as_export_default_expr();
+    ast::Expr* e = &*x.expr;
+    while (e->is_paren()) e = &*e->as_paren().expr;
+    const ast::Ident* name = e->is_fn() && e->as_fn().ident         ? &*e->as_fn().ident
+                             : e->is_class() && e->as_class().ident ? &*e->as_class().ident
+                                                                    : nullptr;
+    if (!e->is_fn() && !e->is_class()) continue;
+    if (name) {
+      if (!top_level) continue;
+      NameText all, inside;
+      all.sym = inside.sym = name->sym;
+      for (const ast::ModuleItem& i : m.body) all.visit_module_item(i);
+      inside.visit_expr(*e);
+      if (all.named != inside.named || (e->is_fn() && inside.written)) continue;
+    }
+    Span span = x.span;
+    ast::DefaultDecl decl = e->is_fn() ? ast::DefaultDecl(std::move(e->as_fn()))
+                                       : ast::DefaultDecl(std::move(e->as_class()));
+    *d = ast::build::module_decl_export_default_decl(std::move(decl), {.span = span});
+  }
+}
+
 void Postcompress::run(ast::Program& p) {
+  if (ast::Module* m = p.get_module()) default_exports_to_declarations(*m, *options_);
   if (!options_->const_to_let) return;
   if (ast::Module* m = p.get_module()) {
     in_module_code_ = any_module_decl(*m);

@@ -218,7 +218,7 @@ TEST(Replacers, MinifyOnThePoolPrintsAsOnOneThread) {
   for (std::size_t i = 0; i < n; ++i) {
     std::string k = std::to_string(i);
     code += "function w" + k + "(x) { const c = x * " + k + "; x.y(c); const d = [c]; " +
-            "try { d = 2; } catch (e) {} return [c, d]; }\nlog(w" + k + "(1), g(h()), f(k(), " + k +
+            "try { d = 2; } catch (e) {} return [c, d]; }\nlog(w" + k + "(o), g(o()), f(k(), " + k +
             "));\n";
   }
   std::string seq = minify(code, false);

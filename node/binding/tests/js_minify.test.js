@@ -244,7 +244,7 @@ test('declaration hoisting', () => {
     [{ hoist_funs: true }, 'f(); function g() {}', 'function g(){}f();'],
     [vars, 'f(); function g() {} var x = 1; log(x);', 'var x;function g(){}f(),x=1,log(x);'],
     [vars, 'function h(a) { g(); var a; }', 'function h(a){g()}'],
-    [vars, 'function k() { g(); var a = 1; var a = 2; return a; }', 'function k(){var a;return g(),2}'],
+    [vars, 'function k() { g(); var a = 1; var a = 2; return a; }', 'function k(){return g(),2}'],
     [vars, 'function k() { g(); var {x, y} = o; return x + y; }', 'function k(){var x,y;return g(),{x,y}=o,x+y}'],
     [{ ...vars, unused: false }, 'function k() { var a = f(); var [b] = c; g(); var d = 1; }', 'function k(){var d,a=f(),[b]=c;g(),d=1}'],
     [{ ...vars, unused: false }, 'function k() { var a; throw e; var b; }', 'function k(){var a,b;throw e}'],

@@ -161,12 +161,42 @@ test('small functions called more than once: calls that can unwrap read a copy',
     // or reading `this`.
     [on, 'function f(x) { function g(a) { return a * a; } return [g(x + 1), g(x)]; }',
       'function f(x){function g(a){return a*a}var a;return[(a=x+1,a*a),x*x]}'],
-    [on, 'function f(x) { function g(a) { return log(a, a, a); } return [g(x), g(x)]; }',
-      'function f(x){function g(a){return log(a,a,a)}return[g(x),g(x)]}'],
+    [on, 'function f(x) { function g(a) { return log(a, a, a, a, a, a); } return [g(x), g(x)]; }',
+      'function f(x){function g(a){return log(a,a,a,a,a,a)}return[g(x),g(x)]}'],
     [on, 'function f(x) { function g(a) { return a + 1; } var h = g; g = (a) => a; return [g(x), h(x), g(x)]; }',
       'function f(x){function g(a){return a+1}var h=g;g=a=>a;return[g(x),h(x),g(x)]}'],
     [on, 'function f(x) { function g(a) { return this; } return [typeof g(x), typeof g(x)]; }',
       'function f(x){function g(a){return this}return[typeof g(x),typeof g(x)]}'],
+    // Arrows of reads and operators are copied into their calls, each copy
+    // with its own parameters; left alone: an arrow compared with itself,
+    // read in a loop, or calling. Regular expressions only when each read may
+    // make its own.
+    [{ ...on, unused: true }, 'function f(x) { var h = () => 1; return [h(), h()]; }',
+      'function f(x){return[1,1]}'],
+    [{ inline: 3, reduce_vars: true, unused: true, passes: 3 }, 'function f(x) { var h = () => 1; log(h(), h()); }',
+      'function f(x){log(1,1)}'],
+    [{ ...on, unused: true }, 'function f(x) { var h = (a) => a.p + x; return [h({ p: 1 }), h({ p: 2 })]; }',
+      'function f(x){var a;var a1;return[(a={p:1},a.p+x),(a1={p:2},a1.p+x)]}'],
+    [{ ...on, unused: true }, 'function f(x) { var h = () => x; return h === h; }',
+      'function f(x){var h=()=>x;return h===h}'],
+    [{ ...on, unused: true }, 'function f(x) { var h = () => x; for (var i = 0; i < 2; i++) log(h()); return h(); }',
+      'function f(x){var h=()=>x;for(var i=0;i<2;i++)log(h());return h()}'],
+    [{ ...on, unused: true }, 'function f(x) { var h = () => String(x); return [h(), h()]; }',
+      'function f(x){var h=()=>String(x);return[h(),h()]}'],
+    [{ inline: 3, reduce_vars: true, unused: true, unsafe_regexp: true }, 'function f(x) { var r = /ab+/g; return [r.test("abb"), "xab".replace(r, "y")]; }',
+      'function f(x){return[/ab+/g.test("abb"),"xab".replace(/ab+/g,"y")]}'],
+    [{ ...on, unused: true }, 'function f(x) { var r = /ab+/g; return [r.test("abb"), "xab".replace(r, "y")]; }',
+      'function f(x){var r=/ab+/g;return[r.test("abb"),"xab".replace(r,"y")]}'],
+    // A body of one expression statement or a bare return; fewer calls allow
+    // a longer body.
+    [{ ...on, unused: true }, 'function f(x) { function h() { log(x); } h(); h(); }',
+      'function f(x){void log(x);void log(x)}'],
+    [{ ...on, unused: true }, 'function f(x) { function h() { return; } return [h(), h()]; }',
+      'function f(x){return[void 0,void 0]}'],
+    [{ ...on, unused: true }, 'function f(x) { function h() { return x.p + 1; } return [h(), h()]; }',
+      'function f(x){return[x.p+1,x.p+1]}'],
+    [{ ...on, unused: true }, 'function f(x) { function h() { return x.p + x.q + x.r + x.s; } return [h(), h(), h()]; }',
+      'function f(x){function h(){return x.p+x.q+x.r+x.s}return[h(),h(),h()]}'],
   ], 'log(f(1,2),f());');
 });
 
@@ -264,11 +294,11 @@ test('calls the pass left get copies of the recorded function at its end', () =>
   check([
     // Arguments that cannot take the parameter's place: each call its own
     // copy, each copy its own parameter.
-    [on, 'function f(a) { return a + a; } var h = () => 1, k = () => 2; log(f(h()), f(k()));',
-      'var h=()=>1,k=()=>2;log(function(a){return a+a}(h()),function(a){return a+a}(k()));'],
+    [on, 'function f(a) { return a + a; } var h = () => [1], k = () => [2]; log(f(h()), f(k()));',
+      'var h=()=>[1],k=()=>[2];log(function(a){return a+a}(h()),function(a){return a+a}(k()));'],
     // In property values, a getter and a method.
     [on, 'function f(a, b) { return a | b; } var o = { p: f(o1(), 2), get q() { return f(3, o1()); }, m() { return [f(o1(), o1())]; } }; function o1() { return 4; } log(o.p, o.q, o.m());',
-      'var o={p:6,get q(){var b;return b=4,3|b},m(){var a,b;return[(a=4,b=4,a|b)]}};log(o.p,o.q,o.m());'],
+      'var o={p:6,get q(){return 7},m(){return[4]}};log(o.p,o.q,o.m());'],
     // Deep in nested statements, two in one statement, in a parameter's
     // default and in an arrow's body: each copy its own parameter.
     [on, 'function f(a) { return a + a; } var h = () => 1; if (h()) { for (var i = 0; i < 1; i++) { log(f(h()), f(h())); } } function w(x = f(h())) { { log(f(h()), x); } return () => f(h()); } log(w()());',

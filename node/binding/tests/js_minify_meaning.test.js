@@ -224,3 +224,67 @@ test('the jsc.minify road keeps a script a script', () => {
   assert.match(road('var lib = (function (e) { "use strict"; e.f = 1; return e; })({});'), /"use strict"/);
   assert.equal(road('x.w = function () { g(); /*#__PURE__*/ h(); };'), 'x.w=function(){g()};');
 });
+
+test('a folded `void` keeps its operand running', () => {
+  check({}, [
+    ['log("a" + void log("side"), `a${void log("t")}`, "b" + void 0);',
+      'log("a"+void log("side"),`a${void log("t")}`,"bundefined");'],
+  ]);
+});
+
+test('an asm.js body stays as written', () => {
+  check({ mangle: false }, [
+    ['function t() { "use asm"; var x = 1; function g() { return x; } return g; } log(t()());',
+      'function t(){"use asm";var x=1;function g(){return x}return g}log(t()());'],
+    ['function t(stdlib, foreign, heap) { var y = 2; "use asm"; if (y) { return y; } } log(t());',
+      'function t(stdlib,foreign,heap){var y=2;"use asm";if(y)return y}log(t());'],
+  ]);
+});
+
+test('global definitions replace only chains read from the global', () => {
+  const defs = { compress: { global_defs: { 'process.env.NODE_ENV': 'production', 'a.b.c': 5 } }, mangle: false };
+  check(defs, [
+    ['function f(process) { return process.env.NODE_ENV; } log(f({ env: { NODE_ENV: 1 } }));',
+      'function f(process){return process.env.NODE_ENV}log(f({env:{NODE_ENV:1}}));'],
+    ['function f() { var a = { b: { c: 1 } }; return a.b.c; } log(f());', 'function f(){return 1}log(f());'],
+  ]);
+  assert.equal(minify(defs, 'log(process.env.NODE_ENV, a.b.c);'), 'log("production",5);');
+});
+
+test('annotations and methods the compressor meets leave nothing behind', () => {
+  check({ mangle: false }, [
+    ['function w() { /*#__NOINLINE__*/ /*#__PURE__*/ f(); } function f() { return 1; } w();',
+      'function w(){}function f(){return 1}'],
+    // A method (turned into an arrow) keeps the object whole.
+    ['function w() { var v = { a: 1, toString() { return "v"; } }; log(v.a); } w();',
+      'function w(){var v={a:1,toString:()=>"v"};log(v.a)}w();'],
+  ]);
+});
+
+test('a function moved into its only read loses the name its binding gave it, unless keep_fnames', () => {
+  const input = 'function t() { var Baz = function () {}; return Baz.name; } log(t());';
+  assert.equal(minify({ mangle: false }, input), 'function t(){return(function(){}).name}log(t());');
+  assert.deepEqual(run(minify({ mangle: false }, input)), ['""']);
+  check({ mangle: false, compress: { keep_fnames: true } }, [
+    [input, 'function t(){var Baz=function(){};return Baz.name}log(t());'],
+  ]);
+});
+
+test('keepFnames keeps a mangled function expression its name on the jsc.minify road too', () => {
+  const road = (minify, code) => {
+    const compiler = new quarn.Compiler({
+      quarn: JSON.stringify({ jsc: { minify }, isModule: false, minify: true }),
+      extensions: {},
+    });
+    try {
+      return compiler.transformSync('/src/a.js', code).code;
+    } finally {
+      compiler.release();
+    }
+  };
+  const input = 'var n = function n() {}; var m = function () { return function k() { return k.name; }; }; log(n.name, m()());';
+  const out = road({ compress: true, mangle: true, keepFnames: true }, input);
+  assert.match(out, /^var n=function n\(\)\{\}/);
+  assert.deepEqual(run(out), run(input));
+  assert.match(road({ compress: true, mangle: true }, input), /^var n=function \w\(\)\{\}/);
+});

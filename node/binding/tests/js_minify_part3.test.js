@@ -247,3 +247,35 @@ test('a default export loses a class name nothing reads', async () => {
   const keep = JSON.stringify({ compress: { defaults: false, unused: true, keep_classnames: true }, mangle: false, module: true });
   assert.equal(quarn.minifySync(keep, 'a.mjs', rows[0][0]).code, rows[0][0]);
 });
+
+test('a function or class expression exported as the default prints as the declaration', async () => {
+  const { quarn } = require('../../../ecma/quarn_ecma_transforms_testing/node/minify_rows.js');
+  const mod = { compress: { module: true }, mangle: false, module: true };
+  const rows = [
+    [mod, 'export default (function f() { return f.name; });', 'export default function f(){return f.name}'],
+    [mod, 'export default (class K { m() { return K.name; } });', 'export default class K{m(){return K.name}}'],
+    [mod, 'export default (function () { return 1; });', 'export default function(){return 1}'],
+    [{ ...mod, compress: { toplevel: true } }, 'export default (function f() { return f.name; });', 'export default function f(){return f.name}'],
+    [{ ...mod, compress: { top_retain: ['x'] } }, 'export default (class K { m() { return K.name; } });', 'export default class K{m(){return K.name}}'],
+    // The declaration would bind the name in the module: not beside another
+    // binding of that name, nor for a function that writes it.
+    [mod, 'let f = String(1); export const v = f; export default (function f() { return f.name; });',
+      'let f=String(1);export const v=f;export default(function f(){return f.name});'],
+    [mod, 'export default (function f() { f = 2; return typeof f; });', null],
+  ];
+  const load = (code) => import('data:text/javascript,' + encodeURIComponent(code));
+  const call = async (code) => {
+    const m = await load(code);
+    try {
+      return [m.default.name, typeof m.default === 'function' && !m.default.prototype?.m ? m.default() : new m.default().m(), m.v];
+    } catch (e) {
+      return [m.default.name, e.constructor.name];
+    }
+  };
+  for (const [options, input, expected] of rows) {
+    const out = quarn.minifySync(JSON.stringify(options), 'a.mjs', input).code;
+    if (expected !== null) assert.equal(out, expected, input);
+    else assert.match(out, /^export default\(/, input);
+    assert.deepEqual(await call(out), await call(input), `${input}\n=> ${out}`);
+  }
+});

@@ -231,6 +231,16 @@ test('bindings nobody reads go, what their values run stays', () => {
     [fargs, 'function f(a, b) { return arguments.length + (() => arguments[1])(); }', null],
     [fargs, 'var h = (a, b) => a; log(h(1, 2));', 'var h=a=>a;log(h(1,2));'],
     [fargs, 'function f(a, { b }) { return a; }', 'function f(a,{b}){return a}'],
+    // A value annotated as pure may be read for nothing: unread parts of a
+    // pattern go, and the declarator once nothing is left.
+    [on, 'function f() { var [a, b] = /*#__PURE__*/ Array.of(g(1), 2); return 0; }',
+      'function f(){g(1);return 0}'],
+    [on, 'function f() { var { a, b } = /*#__PURE__*/ Object.assign({}, { a: 1, b: 2 }); return a; }',
+      'function f(){var{a}=/*#__PURE__*/Object.assign({},{a:1,b:2});return a}'],
+    [on, 'function f() { var [a, b] = /*#__PURE__*/ Array.of(1, 2); return b; }',
+      'function f(){var[,b]=/*#__PURE__*/Array.of(1,2);return b}'],
+    [on, 'function f() { var [a, b] = Array.of(1, 2); return 0; }',
+      'function f(){var[a,b]=Array.of(1,2);return 0}'],
   ], 'log(f(1,2,3));function g(v){log("g",v);return v}');
 });
 
@@ -268,7 +278,7 @@ test('a value read once, next, moves into its read', () => {
     [on, 'function f(b) { var a = g(1); return a; }', 'function f(b){return g(1)}'],
     [on, 'function f(b) { var a = g(1), c = g(2); return [b, a, c]; }', 'function f(b){return[b,g(1),g(2)]}'],
     [on, 'function f(b) { let a = g(1); if (a) return b; }', 'function f(b){if(g(1))return b}'],
-    [on, 'function f(b) { const a = g(1); b = a; return b; }', 'function f(b){b=g(1);return b}'],
+    [on, 'function f(b) { const a = g(1); b = a; return b; }', 'function f(b){return b=g(1)}'],
     [on, 'function f(b) { var a = g(1); var c = b === a; return c; }', 'function f(b){return b===g(1)}'],
     // Past declarations that only read local names.
     [on, 'function f(b) { var a = g(1); var c = b, d = 2; return [c, d, a]; }', 'function f(b){return[b,2,g(1)]}'],
@@ -277,7 +287,7 @@ test('a value read once, next, moves into its read', () => {
     [on, 'function f(b) { var a = g(1); return { x: b, b, y: a }; }', 'function f(b){return{x:b,b,y:g(1)}}'],
     [on, 'function f(b) { var a = g(1); return { b, a }; }', 'function f(b){return{b,a:g(1)}}'],
     [on, 'function f(b) { var a = g(1); return `${a}${b}`; }', 'function f(b){return`${g(1)}${b}`}'],
-    [on, 'function f(b) { var a = g(1); b += a; return b; }', 'function f(b){b+=g(1);return b}'],
+    [on, 'function f(b) { var a = g(1); b += a; return b; }', 'function f(b){return b+=g(1)}'],
     // Not past a computed key, a spread, a part converted before it, a
     // logical assignment or a property's compound write.
     [on, 'function f(b) { var a = g(1); return { [g(2)]: 1, y: a }; }', 'function f(b){var a=g(1);return{[g(2)]:1,y:a}}'],
@@ -304,6 +314,36 @@ test('a value read once, next, moves into its read', () => {
     [on, 'function f(b) { var o = { m() { return this === o; } }; var a = o.m; return a(); }', null],
     [on, 'function f(b) { var a = g(1); return [a, a]; }', 'function f(b){var a=g(1);return[a,a]}'],
     [on, 'function f(b) { var a = function () {}; return a.name; }', 'function f(b){var a=function(){};return a.name}'],
+    // An assignment or update moves into the only read of its name that
+    // runs next, or into the next assignment of the name; strings added in
+    // turn join, numbers do not ("s" + 1 + 2 is not "s" + 3).
+    [on, 'function f(b) { var y; y = g(5); return [b, y]; }',
+      'function f(b){var y;return[b,y=g(5)]}'],
+    [on, 'function f(b) { var y = 1; y++; return [b, y]; }',
+      'function f(b){var y=1;return[b,++y]}'],
+    [on, 'function f(b) { var x; x = 1; x += 2; return x; }',
+      'function f(b){var x;return x=3}'],
+    [on, 'function f(b) { b += 1; b += 2; return b; }',
+      'function f(b){b+=1;return b+=2}'],
+    [on, 'function f(b) { b += "a"; b += "b"; return b; }',
+      'function f(b){return b+="ab"}'],
+    [on, 'function f(b) { var x; x = g(1); x = 2; return x; }',
+      'function f(b){var x;return x=(g(1),2)}'],
+    [on, 'function f(b) { var x; x = g(1); return { b, x }; }',
+      'function f(b){var x;return{b,x:x=g(1)}}'],
+    [on, 'function f(b) { var x; x = g(1); x = x + g(2); return x; }',
+      'function f(b){var x;return x=g(1)+g(2)}'],
+    // Not past a call, a branch, a conversion or a closure that reads it.
+    [on, 'function f(b) { var x; x = g(1); return [g(2), x]; }',
+      'function f(b){var x;x=g(1);return[g(2),x]}'],
+    [on, 'function f(b) { var x; x = g(1); return b && x; }',
+      'function f(b){var x;x=g(1);return b&&x}'],
+    [on, 'function f(b) { var x; x = g(1); return [-b, x]; }',
+      'function f(b){var x;x=g(1);return[-b,x]}'],
+    [on, 'function f(b) { var x, h = () => x; x = g(1); return [h(), x]; }',
+      'function f(b){var x,h=()=>x;x=g(1);return[h(),x]}'],
+    [on, 'function f(b) { var x; x = g(1); x *= 2; return x; }',
+      'function f(b){var x;return x=2*g(1)}'],
   ], 'log(f(1));function g(v){log("g",v);return"object"==typeof v?(v[0]=9,v[0]):v}');
 });
 
@@ -370,7 +410,7 @@ test('a function read once moves into its read; one called in place with nothing
     [iife, 'function f(x) { return (function () { return arguments[0]; })(g(1)); }', 'function f(x){return function(){return arguments[0]}(g(1))}'],
     [iife, 'function f(x) { return (function (a) { return a; })(x); }', 'function f(x){return x}'],
     [iife, 'function f(x) { return (function () { return new.target; })(); }', 'function f(x){return function(){return new.target}()}'],
-    [iife, 'function f(x) { return (function () { var y = x; return y; })(); }', 'function f(x){return function(){var y=x;return y}()}'],
+    [iife, 'function f(x) { return (function () { var y = x; return y; })(); }', 'function f(x){var y;return y=x}'],
     [iife, 'function f(x) { return [(async function () { return x; })() instanceof Promise, (function* () { return x; })().next().value]; }', null],
     // A method read keeps its `this` only where it is called; `typeof` of a
     // missing global does not throw; `eval` called there is a direct eval.
@@ -382,6 +422,49 @@ test('a function read once moves into its read; one called in place with nothing
     [iife, 'function f(x) { (function () { eval("var e = 1"); })(); return typeof e; }', null],
     [iife, 'function f(x) { (() => { eval("var e = 1"); })(); return typeof e; }', null],
     [iife, 'function f(x) { return (function () { return () => eval("arguments.length"); })()(); }', null],
+    // Negated where only the truth of the value counts, or nothing of it.
+    [{ negate_iife: true }, 'function f(x) { (function () { for (;;) return g(x); })(); }',
+      'function f(x){!function(){for(;;)return g(x)}()}'],
+    [{ negate_iife: true }, 'function f(x) { return (function () { for (;;) return x; })() ? "a" : "b"; }',
+      'function f(x){return!function(){for(;;)return x}()?"b":"a"}'],
+    // Arguments nobody reads only run: a literal becomes 0, a trailing one
+    // goes; a parameter past the arguments changes nothing.
+    [{ unused: true }, 'function f(x) { return (function (a, b, c) { for (;;) return g(b); })(1, x, g(2)); }',
+      'function f(x){return function(a,b,c){for(;;)return g(b)}(0,x,g(2))}'],
+    [{ unused: true }, 'function f(x) { return (function (a, b, c) { for (;;) return g(a + b); })(1, x); }',
+      'function f(x){return function(a,b,c){for(;;)return g(a+b)}(1,x)}'],
+    [{ unused: true }, 'function f(x) { return (function (a, b) { for (;;) return g(b); })(1, 2, 3); }',
+      'function f(x){return function(a,b){for(;;)return g(b)}(0,2)}'],
+    // Short literals and a rest read once for a property take the place
+    // of their parameters; a longer string, a spread or a function naming
+    // itself leave the call alone.
+    [{ reduce_vars: true }, 'function f(x) { return (function (a, b) { for (;;) return g(a + b); })("abc", "abcd"); }',
+      'function f(x){return function(a,b){for(;;)return g("abc"+b)}(0,"abcd")}'],
+    [{ reduce_vars: true }, 'function f(x) { return (function (a, ...r) { for (;;) return r.length; })(1, 2, 3); }',
+      'function f(x){return function(a){for(;;)return 2}()}'],
+    [{ reduce_vars: true, unused: true }, 'function f(x) { return (function (a, b) { for (;;) return g(a + b); })(...g([x]), 3); }',
+      'function f(x){return function(a,b){for(;;)return g(a+b)}(...g([x]),3)}'],
+    [{ reduce_vars: true, unused: true }, 'function f(x) { return (function h(a) { for (;;) return a > 3 ? a : h(a + 1); })(1); }',
+      'function f(x){return function h(a){for(;;)return a>3?a:h(a+1)}(1)}'],
+    // Called with nothing to bind: an empty body, an arrow's value read
+    // for a property; a call annotated to stay one.
+    [{ inline: 3 }, 'function f(x) { return [(function () {})(), (() => 1)().toFixed, (() => 1)()]; }',
+      'function f(x){return[void 0,1..toFixed,1]}'],
+    [{ inline: 3 }, 'function f(x) { return /*#__NOINLINE__*/ (function () { return x; })(); }',
+      'function f(x){return function(){return x}()}'],
+    // Declarations of the body become variables of the function around,
+    // but not a `let` read before it, in a loop, or beside a parameter
+    // that would need one too.
+    [{ inline: 3 }, 'function f(x) { var r = (function (a) { var q = a * 2; g(q); return q + 1; })(5); return r; }',
+      'function f(x){var q;var r=(q=10,g(q),q+1);return r}'],
+    [{ inline: 3 }, 'function f(x) { var r = (function () { let q = x * 2; g(q); return q + 1; })(); return r; }',
+      'function f(x){var q;var r=(q=2*x,g(q),q+1);return r}'],
+    [{ inline: 3 }, 'function f(x) { var r = (function () { g(q); let q = x * 2; return q + 1; })(); return r; }',
+      'function f(x){var r=function(){g(q);let q=2*x;return q+1}();return r}'],
+    [{ inline: 3 }, 'function f(x) { for (var k = 0; k < 2; k++) g((function () { var q = x + k; return () => q; })()); }',
+      'function f(x){for(var k=0;k<2;k++)g(function(){var q=x+k;return()=>q}())}'],
+    [{ inline: 3 }, 'function f(x) { return (function (a) { var q = a * 2; return q + a; })(x + 1); }',
+      'function f(x){return function(a){var q=2*a;return q+a}(x+1)}'],
     // Together over two passes.
     [{ ...on, ...iife, passes: 2 }, 'function f(x) { var h = function () { return x; }; { let x = 3; return [x, h()]; } }',
       'function f(x){{let x1=3;return[x1,x]}}'],

@@ -80,6 +80,8 @@ void FullOptimizer::visit_mut_call_expr(ast::CallExpr& n) {
   ctx_.this_sensitive_callee = false;
   visit_mut_expr_or_spreads(n.args);
   drop_unused_callee_name(n);
+  inline_iife_args(n);
+  if (options_.unused || (options_.reduce_vars && n.callee.is_expr())) drop_unused_iife_args(n);
 }
 
 void FullOptimizer::visit_mut_new_expr(ast::NewExpr& n) {
@@ -249,6 +251,11 @@ void FullOptimizer::expr_steps(Expr& e) {
     }
   } else if (ast::SeqExpr* s = e.get_seq(); s && s->exprs.size() == 1) {
     Expr only = std::move(*s->exprs[0]);
+    e = std::move(only);
+  }
+  if (e.is_seq()) merge_assignments_in_seq(e.as_seq());
+  if (e.is_seq() && e.as_seq().exprs.size() == 1) {
+    Expr only = std::move(*e.as_seq().exprs[0]);
     e = std::move(only);
   }
   if (e.is_seq() && options_.side_effects) drop_unused_seq_elements(e.as_seq());

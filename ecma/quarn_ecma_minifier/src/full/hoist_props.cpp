@@ -189,7 +189,10 @@ std::optional<std::vector<PropUse>> split_props(const ast::ObjectLit& o, const V
     } else {
       return std::nullopt;
     }
-    if (name == "__proto__" || !name_part(name)) return std::nullopt;
+    // What conversions call (a method turned into an arrow) keeps the
+    // object whole, as the method did.
+    if (name == "__proto__" || name == "toString" || name == "valueOf" || !name_part(name))
+      return std::nullopt;
     for (const PropUse& seen : out)
       if (seen.name == name) return std::nullopt;
     out.push_back(value ? prop_use(name, *value) : PropUse{name});

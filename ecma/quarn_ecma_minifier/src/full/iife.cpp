@@ -65,12 +65,18 @@ struct OwnBindings final : ast::Visit {
 void FullOptimizer::invoke_iife(Expr& e) {
   if (options_.inline_ == 0 || ctx_.asm_code) return;
   if (ctx_.delete_operand || ctx_.update_operand || ctx_.assign_lhs) return;
+  // A call annotated to stay a call.
+  if (noinline_call(e.as_call())) return;
   if (copy_callee_value(e) || invoke_iife_with_params(e)) return;
+  invoke_iife_without_params(e);
+}
+
+bool FullOptimizer::invoke_iife_without_params(Expr& e) {
   ast::CallExpr& c = e.as_call();
-  if (c.type_args || !c.callee.is_expr()) return;
+  if (c.type_args || !c.callee.is_expr()) return false;
   // Arguments without parameters are only run (and `arguments` is kept out).
   for (const ast::ExprOrSpread& a : c.args)
-    if (a.spread) return;
+    if (a.spread) return false;
   Expr* callee = c.callee.as_expr().get();
   while (callee->is_paren()) callee = callee->as_paren().expr.get();
 
@@ -81,19 +87,19 @@ void FullOptimizer::invoke_iife(Expr& e) {
     ast::FnExpr& f = callee->as_fn();
     ast::Function& fn = *f.function;
     if (fn.is_generator || fn.is_async || !fn.params.empty() || !fn.decorators.empty() || !fn.body)
-      return;
+      return false;
     body = &*fn.body;
     if (f.ident) own.name = &*f.ident;
   } else if (callee->is_arrow()) {
     ast::ArrowExpr& a = callee->as_arrow();
-    if (a.is_async || a.is_generator || !a.params.empty()) return;
+    if (a.is_async || a.is_generator || !a.params.empty()) return false;
     own.function_bindings = false;
     if (a.body->is_expr())
       value = &a.body->as_expr();
     else
       body = &a.body->as_block_stmt();
   } else {
-    return;
+    return false;
   }
   // A body of expression statements, maybe ending in a return, runs as a
   // sequence of them; a leading string is a directive, which may make the
@@ -105,29 +111,37 @@ void FullOptimizer::invoke_iife(Expr& e) {
     for (uint32_t i = 0; i < body->stmts.size(); ++i) {
       ast::Stmt& st = body->stmts[i];
       if (ast::ExprStmt* x = st.get_expr()) {
-        if (i == 0 && x->expr->is_lit() && x->expr->as_lit().is_str()) return;
-        effects.push_back(&x->expr);
+        if (i == 0 && x->expr->is_lit() && x->expr->as_lit().is_str()) return false;
       } else if (st.is_return() && i + 1 == body->stmts.size()) {
-        if (st.as_return().arg) value = &*st.as_return().arg;
-      } else {
-        return;
+      } else if (!iife_decl_movable(*body, i, {}, own.name)) {
+        return false;
       }
+    }
+    for (ast::Stmt& st : body->stmts)
+      if (st.is_decl()) own.visit_stmt(st);
+    if (own.found) return false;
+    move_iife_decls(*body);
+    for (ast::Stmt& st : body->stmts) {
+      if (ast::ExprStmt* x = st.get_expr())
+        effects.push_back(&x->expr);
+      else if (st.is_return() && st.as_return().arg)
+        value = &*st.as_return().arg;
     }
   }
   // An arrow's `this` is the surrounding one; only the words matter.
   if (!own.function_bindings) own.function_depth = 1;
   for (uint32_t i = args; i < effects.size(); ++i) own.visit_expr(**effects[i]);
   if (value) own.visit_expr(**value);
-  if (own.found) return;
+  if (own.found) return false;
 
   if (value && effects.empty()) {
     const Expr& v = **value;
     // A method read called there would lose its `this`; `eval` read there
     // would become a direct eval; a global read may throw where `typeof`
     // stands around the call. After others in a sequence none of that holds.
-    if (v.is_member() || v.is_super_prop() || v.is_opt_chain()) return;
+    if (v.is_member() || v.is_super_prop() || v.is_opt_chain()) return false;
     if (v.is_ident() && (v.as_ident().ctxt == eval_.unresolved_ctxt || v.as_ident().sym == "eval"))
-      return;
+      return false;
   }
   Span span = c.span;
   ast::Box<Expr> last = value ? std::move(*value) : ast::build::boxed(ast::build::void_zero());
@@ -141,6 +155,7 @@ void FullOptimizer::invoke_iife(Expr& e) {
     e = ast::build::expr_seq({.span = span, .exprs = std::move(exprs)});
   }
   changed_ = true;
+  return true;
 }
 
 // ---- calls that bind parameters
@@ -231,6 +246,74 @@ bool is_short_literal(const Expr& e) {
 
 }  // namespace
 
+// A name some replacer still has a value for.
+bool FullOptimizer::pending_substitution(const ast::Id& id) const {
+  return collected_.inline_values.contains(id) || collected_.use_once_values.contains(id) ||
+         collected_.callee_values.contains(id) || collected_.cmp_values.contains(id) ||
+         collected_.index_values.contains(id) || collected_.dropped_ids.contains(id);
+}
+
+// Statement `i` of a called function's body is a `var` or `let` of plain
+// names that can become variables of the function around the call, set
+// where the declaration stood. Not in a loop (a run would see the last
+// one's values), not a name of the call's own, and a `let` named nowhere
+// before its declaration nor in its own value, so its dead zone never shows.
+bool FullOptimizer::iife_decl_movable(const ast::BlockStmt& body, uint32_t i,
+                                      const std::vector<const ast::Ident*>& params,
+                                      const ast::Ident* name) const {
+  if (!ctx_.var_home || ctx_.param_position || ctx_.inside_loop) return false;
+  const ast::Stmt& st = body.stmts[i];
+  if (!st.is_decl() || !st.as_decl().is_var()) return false;
+  const ast::VarDecl& d = *st.as_decl().as_var();
+  if (d.kind != ast::VarDeclKind::Var && d.kind != ast::VarDeclKind::Let) return false;
+  for (const ast::VarDeclarator& v : d.decls) {
+    if (!v.name.is_ident()) return false;
+    const ast::Ident& id = v.name.as_ident().id;
+    if (id.sym == "arguments" || pending_substitution(ast::to_id(id))) return false;
+    if (name && name->sym == id.sym) return false;
+    for (const ast::Ident* p : params)
+      if (p->sym == id.sym) return false;
+    if (d.kind == ast::VarDeclKind::Let) {
+      NameUses uses;
+      uses.id = ast::to_id(id);
+      for (uint32_t j = 0; j < i; ++j) uses.visit_stmt(body.stmts[j]);
+      if (v.init) uses.visit_expr(**v.init);
+      if (uses.named != 0) return false;
+    }
+  }
+  return true;
+}
+
+// The declarations `iife_decl_movable` let through become assignments of
+// their values, and their names variables of the function around the call.
+void FullOptimizer::move_iife_decls(ast::BlockStmt& body) {
+  namespace b = ast::build;
+  ast::Vec<ast::VarDeclarator> vars;
+  for (ast::Stmt& st : body.stmts) {
+    if (!st.is_decl() || !st.as_decl().is_var()) continue;
+    ast::VarDecl& d = *st.as_decl().as_var();
+    Span span = d.span;
+    ast::Vec<ast::Box<Expr>> sets;
+    for (ast::VarDeclarator& v : d.decls) {
+      const ast::Ident& id = v.name.as_ident().id;
+      if (v.init)
+        sets.push_back(b::boxed(
+            b::expr_assign(ast::AssignOp::Assign,
+                           b::assign_target_simple(b::simple_assign_target_ident(ast::Ident(id))),
+                           std::move(*v.init))));
+      vars.push_back(b::var_declarator(b::pat_ident(ast::Ident(id))));
+    }
+    if (sets.empty())
+      st = b::stmt_empty({.span = span});
+    else if (sets.size() == 1)
+      st = b::stmt_expr(std::move(sets[0]), {.span = span});
+    else
+      st = b::stmt_expr(b::boxed(b::expr_seq({.span = span, .exprs = std::move(sets)})),
+                        {.span = span});
+  }
+  if (!vars.empty()) push_stmt_before(b::var_stmt(ast::VarDeclKind::Var, std::move(vars)));
+}
+
 // A local name holding one value all along: declared once, never written
 // again, not from nested functions, and not through `arguments`.
 bool FullOptimizer::steady_name(const Expr& e) const {
@@ -313,6 +396,8 @@ bool FullOptimizer::invoke_iife_with_params(Expr& e) {
           value = &*st.as_return().arg;
           own.visit_expr(**value);
         }
+      } else if (iife_decl_movable(*body, i, params, own.name)) {
+        own.visit_stmt(st);
       } else {
         return false;
       }
@@ -384,6 +469,15 @@ bool FullOptimizer::invoke_iife_with_params(Expr& e) {
     as_var[i] = true;
   }
 
+  // The body's own declarations join the function around only when no
+  // parameter must: both together cost more than the call.
+  if (body) {
+    bool decls = false, vars_needed = false;
+    for (const ast::Stmt& st : body->stmts) decls |= st.is_decl();
+    for (bool v : as_var) vars_needed |= v;
+    if (decls && vars_needed) return false;
+  }
+  if (body) move_iife_decls(*body);
   ast::Vec<ast::Box<Expr>> exprs;
   ast::Vec<ast::VarDeclarator> vars;
   Expr undefined = ast::build::void_zero();
@@ -432,6 +526,244 @@ bool FullOptimizer::invoke_iife_with_params(Expr& e) {
   }
   changed_ = true;
   return true;
+}
+
+// ---- negations and the arguments of called functions
+
+namespace {
+
+// The function expression a call calls where it is written.
+ast::Function* called_fn_expr(Expr& e) {
+  ast::CallExpr* c = e.get_call();
+  if (!c || !c->callee.is_expr()) return nullptr;
+  Expr* callee = c->callee.as_expr().get();
+  while (callee->is_paren()) callee = callee->as_paren().expr.get();
+  return callee->is_fn() ? &*callee->as_fn().function : nullptr;
+}
+
+// What a called function's parameters may see of its call: `arguments`
+// (its own, or an arrow's), a direct `eval`, and its own name.
+struct CallSeen final : ast::Visit {
+  const ast::Ident* name = nullptr;
+  bool found = false;
+  uint32_t functions = 0;
+  void visit_ident(const ast::Ident& i) override {
+    if (name && i.sym == name->sym && i.ctxt == name->ctxt) found = true;
+    if (functions == 0 && i.sym == "arguments") found = true;
+    if (i.sym == "eval") found = true;
+  }
+  void visit_function(const ast::Function& f) override {
+    ++functions;
+    ast::Visit::visit_function(f);
+    --functions;
+  }
+};
+
+// A literal cheap enough to stand for each read of a parameter.
+bool substitutable_literal(const Expr& e) {
+  if (!e.is_lit()) return false;
+  const ast::Lit& l = e.as_lit();
+  if (l.is_str()) return l.as_str().value.str().size() <= 3;
+  return l.is_bool() || l.is_null() || l.is_num() || l.is_big_int();
+}
+
+}  // namespace
+
+// `f() ? a : b` with `f` a function written there reads `!f() ? b : a`:
+// the `!` takes the place of the parentheses.
+bool FullOptimizer::negate_iife_in_condition(Expr& e) {
+  ast::CondExpr* c = e.get_cond();
+  if (!c || !called_fn_expr(*c->test)) return false;
+  c->test = ast::build::boxed(ast::build::expr_unary(ast::UnaryOp::Bang, std::move(c->test)));
+  std::swap(c->cons, c->alt);
+  changed_ = true;
+  return true;
+}
+
+// A statement that only calls a function written there needs no
+// parentheses around it once a `!` starts it.
+void FullOptimizer::negate_iife_ignoring_return(Expr& e) {
+  if (!options_.negate_iife || ctx_.not_operand || ctx_.seq_tail || !called_fn_expr(e)) return;
+  Expr call = std::move(e);
+  e = ast::build::expr_unary(ast::UnaryOp::Bang, ast::build::boxed(std::move(call)));
+  changed_ = true;
+}
+
+// The parameters and arguments of a function called where it is written,
+// when each parameter is a plain name (a rest one last) and nothing in the
+// function can see the arguments other than through them.
+struct FullOptimizer::CalledParams {
+  ast::Vec<ast::Param>* fn_params = nullptr;
+  ast::Vec<ast::Pat>* arrow_params = nullptr;
+  std::vector<const ast::Pat*> pats;
+};
+
+std::optional<FullOptimizer::CalledParams> FullOptimizer::called_params(ast::CallExpr& c) {
+  if (ctx_.asm_code || ctx_.inside_with || data_->top.has_eval_call || data_->top.has_with_stmt)
+    return std::nullopt;
+  if (c.type_args || !c.callee.is_expr()) return std::nullopt;
+  for (const ast::ExprOrSpread& a : c.args)
+    if (a.spread) return std::nullopt;
+  Expr* callee = c.callee.as_expr().get();
+  while (callee->is_paren()) callee = callee->as_paren().expr.get();
+  CalledParams out;
+  CallSeen seen;
+  if (callee->is_fn()) {
+    ast::FnExpr& f = callee->as_fn();
+    if (!f.function->body || !f.function->decorators.empty()) return std::nullopt;
+    if (f.ident) seen.name = &*f.ident;
+    out.fn_params = &f.function->params;
+    for (const ast::Param& p : f.function->params) {
+      if (!p.decorators.empty()) return std::nullopt;
+      out.pats.push_back(&p.pat);
+    }
+    seen.visit_block_stmt(*f.function->body);
+  } else if (callee->is_arrow()) {
+    ast::ArrowExpr& a = callee->as_arrow();
+    out.arrow_params = &a.params;
+    for (const ast::Pat& p : a.params) out.pats.push_back(&p);
+    seen.visit_block_stmt_or_expr(*a.body);
+  } else {
+    return std::nullopt;
+  }
+  for (uint32_t i = 0; i < out.pats.size(); ++i) {
+    const ast::Pat& p = *out.pats[i];
+    bool rest_last = i + 1 == out.pats.size() && p.is_rest() && p.as_rest().arg->is_ident();
+    if (!p.is_ident() && !rest_last) return std::nullopt;
+  }
+  if (seen.found) return std::nullopt;
+  return out;
+}
+
+namespace {
+
+const ast::Ident& param_ident(const ast::Pat& p) {
+  return p.is_ident() ? p.as_ident().id : p.as_rest().arg->as_ident().id;
+}
+
+// How the function's code names a parameter, its parameter list included.
+NameUses param_uses(const ast::Ident& id, Expr& callee) {
+  NameUses uses;
+  uses.id = ast::to_id(id);
+  Expr* f = &callee;
+  while (f->is_paren()) f = f->as_paren().expr.get();
+  if (f->is_fn())
+    uses.visit_function(*f->as_fn().function);
+  else
+    uses.visit_arrow_expr(f->as_arrow());
+  return uses;
+}
+
+// Whether the only read of a rest parameter reads a property of it.
+struct RestRead final : ast::Visit {
+  ast::Id id;
+  bool member = false;
+  void visit_member_expr(const ast::MemberExpr& n) override {
+    if (n.obj->is_ident() && n.obj->as_ident().sym == id.sym && n.obj->as_ident().ctxt == id.ctxt)
+      member = true;
+    ast::Visit::visit_member_expr(n);
+  }
+};
+
+}  // namespace
+
+// An argument no parameter takes only runs: what it computes is dropped,
+// and the argument of an unused parameter becomes `0`, or goes when no
+// argument after it stays (only `arguments` could tell, and nothing reads it).
+void FullOptimizer::drop_unused_iife_args(ast::CallExpr& c) {
+  std::optional<CalledParams> cp = called_params(c);
+  if (!cp) return;
+  const uint32_t n_params = cp->pats.size();
+  const bool rest = n_params > 0 && cp->pats.back()->is_rest();
+  auto is_zero = [](const Expr& a) {
+    return a.is_lit() && a.as_lit().is_num() && a.as_lit().as_num().value == 0;
+  };
+  uint32_t first_free = c.args.size();
+  for (uint32_t i = 0; i < c.args.size(); ++i) {
+    if (rest && i + 1 >= n_params) break;
+    if (i < n_params && param_uses(param_ident(*cp->pats[i]), *c.callee.as_expr()).named > 1) {
+      first_free = c.args.size();
+      continue;
+    }
+    Expr& a = *c.args[i].expr;
+    if (!is_zero(a)) {
+      drop_unused_value(a);
+      if (a.is_invalid()) {
+        a = ast::build::expr_lit(ast::build::lit_num(0));
+        changed_ = true;
+      }
+    }
+    if (!is_zero(a))
+      first_free = c.args.size();
+    else if (first_free == c.args.size())
+      first_free = i;
+  }
+  if (first_free < c.args.size()) {
+    c.args.truncate(first_free);
+    changed_ = true;
+  }
+}
+
+// A parameter that nothing writes and whose argument is a short literal
+// reads the literal instead; a rest parameter read once for a property
+// reads an array of its literal arguments. The arguments are left to the
+// step above.
+void FullOptimizer::inline_iife_args(ast::CallExpr& c) {
+  if (options_.inline_ == 0 && !options_.reduce_vars && !options_.reduce_funcs) return;
+  std::optional<CalledParams> cp = called_params(c);
+  if (!cp) return;
+  Expr& callee = *c.callee.as_expr();
+  bool dropped_rest = false;
+  for (uint32_t i = 0; i < cp->pats.size(); ++i) {
+    const ast::Pat& p = *cp->pats[i];
+    const ast::Ident& id = param_ident(p);
+    if (id.sym == "arguments") continue;
+    NameUses uses = param_uses(id, callee);
+    // The parameter list names it once.
+    if (uses.written || uses.named < 2 || uses.in_exprs + 1 != uses.named) continue;
+    ast::Box<Expr> value;
+    if (p.is_ident()) {
+      if (i < c.args.size()) {
+        if (!substitutable_literal(*c.args[i].expr)) continue;
+        value = ast::build::boxed(ast::clone(*c.args[i].expr));
+      } else {
+        value = ast::build::boxed(ast::build::void_zero());
+      }
+    } else {
+      if (uses.named != 2) continue;
+      RestRead read;
+      read.id = ast::to_id(id);
+      read.visit_expr(callee);
+      if (!read.member) continue;
+      ast::Vec<ast::Option<ast::ExprOrSpread>> elems;
+      bool all = true;
+      for (uint32_t j = i; j < c.args.size() && all; ++j) {
+        all = substitutable_literal(*c.args[j].expr);
+        if (all)
+          elems.push_back(ast::ExprOrSpread{{}, ast::build::boxed(ast::clone(*c.args[j].expr))});
+      }
+      if (!all) continue;
+      value = ast::build::boxed(ast::build::expr_array({.elems = std::move(elems)}));
+      dropped_rest = true;
+    }
+    ReplaceReads replace;
+    replace.id = ast::to_id(id);
+    replace.value = &*value;
+    Expr* f = &callee;
+    while (f->is_paren()) f = f->as_paren().expr.get();
+    if (f->is_fn())
+      replace.visit_mut_block_stmt(*f->as_fn().function->body);
+    else
+      replace.visit_mut_block_stmt_or_expr(*f->as_arrow().body);
+    changed_ = true;
+  }
+  if (dropped_rest) {
+    // Its arguments now only run, as the extra arguments they are.
+    if (cp->fn_params)
+      cp->fn_params->truncate(cp->fn_params->size() - 1);
+    else
+      cp->arrow_params->truncate(cp->arrow_params->size() - 1);
+  }
 }
 
 }  // namespace quarn::minifier::full

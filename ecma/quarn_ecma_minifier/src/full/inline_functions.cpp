@@ -14,6 +14,7 @@
 
 #include "optimizer.h"
 #include "quarn/ecma/ast/build_shorthands.h"
+#include "quarn/ecma/minifier/size.h"
 #include "quarn/ecma/minifier/util.h"
 
 namespace quarn::minifier::full {
@@ -339,8 +340,10 @@ namespace {
 // About how long the expression prints once names are mangled; a large
 // number for what a copy may not hold (code that binds, writes or depends
 // on the function it is in).
+constexpr size_t kNoCopy = 1000;
+
 size_t copy_size(const Expr& e, SyntaxContext unresolved) {
-  constexpr size_t kNo = 1000;
+  constexpr size_t kNo = kNoCopy;
   switch (e.kind()) {
     case Expr::Kind::Ident: {
       const ast::Ident& i = e.as_ident();
@@ -409,9 +412,12 @@ void FullOptimizer::record_callee_values(ast::Vec<Item>& items) {
     const ast::FnDecl& d = s->as_decl().as_fn();
     const ast::Function& f = *d.function;
     if (d.declare || !f.body || f.is_async || f.is_generator || !f.decorators.empty()) continue;
-    if (f.body->stmts.size() != 1 || !f.body->stmts[0].is_return()) continue;
-    const ast::ReturnStmt& r = f.body->stmts[0].as_return();
-    if (!r.arg) continue;
+    if (f.body->stmts.size() != 1) continue;
+    const Stmt& only = f.body->stmts[0];
+    const Expr* value = only.is_return() ? only.as_return().arg ? &**only.as_return().arg : nullptr
+                        : only.is_expr() ? &*only.as_expr().expr
+                                         : nullptr;
+    if (!value && !only.is_return()) continue;
     bool plain = true;
     for (const ast::Param& p : f.params) plain &= p.decorators.empty() && p.pat.is_ident();
     if (!plain) continue;
@@ -420,7 +426,15 @@ void FullOptimizer::record_callee_values(ast::Vec<Item>& items) {
         u->inline_blocked || u->callee_count < 2)
       continue;
     if (d.ident.ctxt == top_level_ctxt_ && !options_.module_ && !options_.top_level()) continue;
-    if (copy_size(**r.arg, eval_.unresolved_ctxt) > 2 * f.params.size() + 3) continue;
+    // Every call reading a copy pays for the declaration going: the fewer
+    // the uses, the larger the body may be.
+    size_t bonus =
+        u->reference_count == u->callee_count ? 14 / std::max<uint32_t>(u->use_count, 1) : 0;
+    size_t limit = 2 * f.params.size() + bonus + 3;
+    if (value ? copy_size(*value, eval_.unresolved_ctxt) >= kNoCopy ||
+                    estimate_size(*value, eval_.unresolved_ctxt) >= limit
+              : limit <= 6)
+      continue;
     collected_.callee_values.insert_or_assign(ast::to_id(d.ident),
                                               ast::build::expr_fn(ast::clone(d.function)));
   }
@@ -440,7 +454,7 @@ bool FullOptimizer::copy_callee_value(Expr& e) {
   make_hygienic(copy);
   ast::Box<Expr> name = std::move(c.callee.as_expr());
   c.callee.as_expr() = ast::build::boxed(std::move(copy));
-  if (invoke_iife_with_params(e)) return true;
+  if (invoke_iife_with_params(e) || invoke_iife_without_params(e)) return true;
   c.callee.as_expr() = std::move(name);
   return false;
 }

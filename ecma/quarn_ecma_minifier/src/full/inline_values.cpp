@@ -36,6 +36,33 @@ bool is_copyable_value(const Expr& e) {
   return false;
 }
 
+// An arrow whose call computes only reads and operators: a copy called
+// where the name was unwraps to its body.
+bool is_simple_arrow_body(const Expr& e) {
+  if (e.is_ident()) return e.as_ident().sym != "arguments";
+  if (e.is_lit()) return !e.as_lit().is_regex();
+  if (e.is_member())
+    return !e.as_member().prop.is_computed() && is_simple_arrow_body(*e.as_member().obj);
+  if (e.is_unary())
+    return e.as_unary().op != ast::UnaryOp::Delete && is_simple_arrow_body(*e.as_unary().arg);
+  if (e.is_bin())
+    return is_simple_arrow_body(*e.as_bin().left) && is_simple_arrow_body(*e.as_bin().right);
+  return false;
+}
+
+bool is_simple_arrow(const Expr& e) {
+  if (!e.is_arrow()) return false;
+  const ast::ArrowExpr& a = e.as_arrow();
+  if (a.is_async || a.is_generator || a.type_params) return false;
+  for (const ast::Pat& p : a.params)
+    if (!p.is_ident()) return false;
+  if (a.body->is_expr()) return is_simple_arrow_body(*a.body->as_expr());
+  const ast::BlockStmt& b = a.body->as_block_stmt();
+  if (b.stmts.size() != 1 || !b.stmts[0].is_return()) return false;
+  const ast::ReturnStmt& r = b.stmts[0].as_return();
+  return !r.arg || is_simple_arrow_body(**r.arg);
+}
+
 // About how long the value prints.
 size_t printed_length(const Expr& e) {
   if (e.is_unary())
@@ -346,12 +373,21 @@ void FullOptimizer::record_constant_values(ast::Vec<Item>& items) {
       if (stmt_of(item)) record_index_value(id, **d.init, u);
       // An alias pays only when its declaration goes.
       bool alias = options_.unused && alias_target(**d.init, id);
-      if (!alias && !is_copyable_value(**d.init)) continue;
+      // An arrow read only as a callee (one other read may take the only
+      // copy that is no call) when calls of copies unwrap, and a regular expression when the
+      // options let each read make its own (state a callee leaves in one, such as `lastIndex`, is
+      // then not seen by the next read).
+      bool arrow = options_.inline_ != 0 && is_simple_arrow(**d.init) && u &&
+                   u->property_write_count == 0 && !u->used_in_loop && !u->used_in_other_function &&
+                   (!u->used_as_argument || u->reference_count < 2) &&
+                   u->reference_count <= u->callee_count + 1;
+      bool regexp = options_.unsafe_regexp && (**d.init).is_lit() && (**d.init).as_lit().is_regex();
+      if (!alias && !arrow && !regexp && !is_copyable_value(**d.init)) continue;
       // The value the name holds wherever it is read, reads in other
       // functions included: the constant evaluator's mode keeps it.
-      if (!alias && u && u->declared && u->declaration_count == 1 && u->assignment_count == 1 &&
-          !u->reassigned && !u->used_before_declaration && !u->is_parameter &&
-          !u->is_catch_parameter && !u->is_for_head_declaration)
+      if (!alias && !arrow && !regexp && u && u->declared && u->declaration_count == 1 &&
+          u->assignment_count == 1 && !u->reassigned && !u->used_before_declaration &&
+          !u->is_parameter && !u->is_catch_parameter && !u->is_for_head_declaration)
         mode_.record_value(ast::to_id(id), **d.init);
       // Other modules read an exported name.
       if (!stmt_of(item)) continue;
@@ -387,9 +423,12 @@ void FullOptimizer::record_constant_values(ast::Vec<Item>& items) {
       }
       // Copies that print longer than the declaration and the reads they
       // replace (a mangled name is about two characters).
-      size_t len = alias ? 2 : printed_length(v);
+      size_t len = alias || arrow ? 2
+                   : regexp       ? v.as_lit().as_regex().exp.str().size() +
+                                  v.as_lit().as_regex().flags.str().size() + 2
+                            : printed_length(v);
       size_t reads = u->reference_count;
-      if (reads > 1 && (reads - 1) * len > 3 + 2 * reads) continue;
+      if (!arrow && reads > 1 && (reads - 1) * len > 3 + 2 * reads) continue;
       collected_.inline_values.insert_or_assign(ast::to_id(id), ast::clone(v));
       inline_value_ids_.add(ast::to_id(id));
       if (alias) alias_targets_.insert(ast::to_id(v.as_ident()));
@@ -419,6 +458,8 @@ void FullOptimizer::substitute_recorded_value(Expr& e) {
   auto it = values.find(ast::to_id(e.as_ident()));
   if (it == values.end()) return;
   e = ast::clone(it->second);
+  // Each copy of an arrow binds its parameters apart.
+  if (e.is_arrow()) make_hygienic(e);
   ++copied_reads_[it->first];
   changed_ = true;
 }

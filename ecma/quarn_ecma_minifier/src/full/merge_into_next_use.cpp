@@ -432,6 +432,7 @@ template <class Item>
 void FullOptimizer::merge_runs_across_statements(ast::Vec<Item>& items, bool) {
   drop_copied_declarators(items);
   merge_same_name_declarators(items);
+  merge_assignments_across_statements(items);
   if (!options_.collapse_vars || ctx_.asm_code) return;
   if (data_->top.has_eval_call || data_->top.has_with_stmt) return;
   for (uint32_t i = 0; i + 1 < items.size(); ++i) {
@@ -501,5 +502,370 @@ void FullOptimizer::merge_runs_across_statements(ast::Vec<Item>& items, bool) {
 
 template void FullOptimizer::merge_runs_across_statements(ast::Vec<Stmt>&, bool);
 template void FullOptimizer::merge_runs_across_statements(ast::Vec<ast::ModuleItem>&, bool);
+
+// ---- assignments and updates merged into what runs next
+
+namespace {
+
+// The binary operator a compound assignment applies.
+std::optional<ast::BinaryOp> operator_of(ast::AssignOp op) {
+  using A = ast::AssignOp;
+  using B = ast::BinaryOp;
+  switch (op) {
+    case A::AddAssign:
+      return B::Add;
+    case A::SubAssign:
+      return B::Sub;
+    case A::MulAssign:
+      return B::Mul;
+    case A::DivAssign:
+      return B::Div;
+    case A::ModAssign:
+      return B::Mod;
+    case A::LShiftAssign:
+      return B::LShift;
+    case A::RShiftAssign:
+      return B::RShift;
+    case A::ZeroFillRShiftAssign:
+      return B::ZeroFillRShift;
+    case A::BitOrAssign:
+      return B::BitOr;
+    case A::BitXorAssign:
+      return B::BitXor;
+    case A::BitAndAssign:
+      return B::BitAnd;
+    case A::ExpAssign:
+      return B::Exp;
+    case A::AndAssign:
+      return B::LogicalAnd;
+    case A::OrAssign:
+      return B::LogicalOr;
+    case A::NullishAssign:
+      return B::NullishCoalescing;
+    default:
+      return std::nullopt;
+  }
+}
+
+// The only read of a name in an expression, when it always runs and all
+// that runs before it in the expression only reads names nobody else can
+// see, literals, or makes functions: moving a value to that read then
+// changes nothing anyone could see.
+class FirstRead {
+ public:
+  FirstRead(ast::Id id, std::function<bool(const ast::Ident&)> inert)
+      : id_(std::move(id)), inert_(std::move(inert)) {}
+  Expr* slot = nullptr;
+
+  Walk expr(Expr& e) {
+    switch (e.kind()) {
+      case Expr::Kind::Ident: {
+        const ast::Ident& i = e.as_ident();
+        if (i.sym == id_.sym && i.ctxt == id_.ctxt) {
+          slot = &e;
+          return Walk::Found;
+        }
+        return inert_(i) ? Walk::Go : Walk::Stop;
+      }
+      case Expr::Kind::Lit:
+      case Expr::Kind::This:
+        return Walk::Go;
+      case Expr::Kind::Fn:
+      case Expr::Kind::Arrow: {
+        Count c;
+        c.id = id_;
+        c.visit_expr(e);
+        return c.n == 0 ? Walk::Go : Walk::Stop;
+      }
+      case Expr::Kind::Paren:
+        return expr(*e.as_paren().expr);
+      case Expr::Kind::Unary: {
+        ast::UnaryExpr& u = e.as_unary();
+        if (u.op == ast::UnaryOp::Delete) return Walk::Stop;
+        Walk w = expr(*u.arg);
+        if (w != Walk::Go) return w;
+        // The numeric conversions may call user code.
+        bool plain = u.op == ast::UnaryOp::Bang || u.op == ast::UnaryOp::TypeOf ||
+                     u.op == ast::UnaryOp::Void || u.arg->is_lit();
+        return plain ? Walk::Go : Walk::Stop;
+      }
+      case Expr::Kind::Bin: {
+        ast::BinExpr& b = e.as_bin();
+        Walk w = expr(*b.left);
+        if (w != Walk::Go) return w;
+        if (b.op == ast::BinaryOp::LogicalAnd || b.op == ast::BinaryOp::LogicalOr ||
+            b.op == ast::BinaryOp::NullishCoalescing)
+          return Walk::Stop;
+        w = expr(*b.right);
+        if (w != Walk::Go) return w;
+        return b.op == ast::BinaryOp::EqEqEq || b.op == ast::BinaryOp::NotEqEq ? Walk::Go
+                                                                               : Walk::Stop;
+      }
+      case Expr::Kind::Assign: {
+        // Only as the value of a plain name's assignment: a write before
+        // the read could change what the moved value reads.
+        ast::AssignExpr& a = e.as_assign();
+        if (a.op != ast::AssignOp::Assign || !a.left.is_simple() || !a.left.as_simple().is_ident())
+          return Walk::Stop;
+        const ast::Ident& t = a.left.as_simple().as_ident().id;
+        if (t.sym == id_.sym && t.ctxt == id_.ctxt) return Walk::Stop;
+        return expr(*a.right) == Walk::Found ? Walk::Found : Walk::Stop;
+      }
+      case Expr::Kind::Member: {
+        ast::MemberExpr& m = e.as_member();
+        Walk w = expr(*m.obj);
+        if (w == Walk::Go && m.prop.is_computed()) w = expr(*m.prop.as_computed().expr);
+        // The property read may run a getter.
+        return w == Walk::Found ? w : Walk::Stop;
+      }
+      case Expr::Kind::Call: {
+        ast::CallExpr& c = e.as_call();
+        if (!c.callee.is_expr()) return Walk::Stop;
+        Walk w = expr(*c.callee.as_expr());
+        if (w != Walk::Go) return w;
+        return args(c.args) == Walk::Found ? Walk::Found : Walk::Stop;
+      }
+      case Expr::Kind::New: {
+        ast::NewExpr& n = e.as_new();
+        Walk w = expr(*n.callee);
+        if (w != Walk::Go || !n.args) return w == Walk::Found ? w : Walk::Stop;
+        return args(*n.args) == Walk::Found ? Walk::Found : Walk::Stop;
+      }
+      case Expr::Kind::Array: {
+        for (auto& el : e.as_array().elems) {
+          if (!el) continue;
+          if (el->spread) return Walk::Stop;
+          Walk w = expr(*el->expr);
+          if (w != Walk::Go) return w;
+        }
+        return Walk::Go;
+      }
+      case Expr::Kind::Object: {
+        for (ast::PropOrSpread& p : e.as_object().props) {
+          if (!p.is_prop()) return Walk::Stop;
+          ast::Prop& prop = *p.as_prop();
+          if (prop.is_shorthand()) {
+            ast::Ident& i = prop.as_shorthand();
+            if (i.sym == id_.sym && i.ctxt == id_.ctxt) {
+              // `{x}` is `{x: x}`, whose value takes the read.
+              Atom key = i.sym;
+              Span span = i.span;
+              ast::Box<Expr> read = ast::build::boxed(Expr(std::move(i)));
+              prop = ast::build::prop_key_value(ast::build::prop_name_ident(key, {.span = span}),
+                                                std::move(read));
+              slot = &*prop.as_key_value().value;
+              return Walk::Found;
+            }
+            if (!inert_(i)) return Walk::Stop;
+            continue;
+          }
+          if (!prop.is_key_value() || prop.as_key_value().key.is_computed()) return Walk::Stop;
+          Walk w = expr(*prop.as_key_value().value);
+          if (w != Walk::Go) return w;
+        }
+        return Walk::Go;
+      }
+      case Expr::Kind::Cond: {
+        Walk w = expr(*e.as_cond().test);
+        return w == Walk::Found ? w : Walk::Stop;
+      }
+      case Expr::Kind::Seq: {
+        for (auto& x : e.as_seq().exprs) {
+          Walk w = expr(*x);
+          if (w != Walk::Go) return w;
+        }
+        return Walk::Go;
+      }
+      default:
+        return Walk::Stop;
+    }
+  }
+
+ private:
+  Walk args(ast::Vec<ast::ExprOrSpread>& list) {
+    for (ast::ExprOrSpread& a : list) {
+      if (a.spread) return Walk::Stop;
+      Walk w = expr(*a.expr);
+      if (w != Walk::Go) return w;
+    }
+    return Walk::Go;
+  }
+
+  ast::Id id_;
+  std::function<bool(const ast::Ident&)> inert_;
+};
+
+}  // namespace
+
+// A local the code of this function alone reads and writes, so that no
+// call can see or change it while a moved value waits.
+bool FullOptimizer::only_here(const ast::Ident& i) const {
+  if (i.ctxt == eval_.unresolved_ctxt || case_lexical_names_.contains(ast::to_id(i))) return false;
+  const usage_analyzer::VarUsage* u = data_->find(ast::to_id(i));
+  return u && u->declared && !u->used_in_other_function && !u->recursive_use &&
+         !u->used_before_declaration && !u->exported && !(u->is_parameter && parameters_aliased_);
+}
+
+// `x = v` or `x++` followed by `b`: the value or update moves into b's only
+// read of x (`f(x = v)`, `f(++x)`), into an assignment of x that comes next
+// (`x = 1; x += 2` is `x = 1 + 2`, `x = g(); x = 2` is `x = (g(), 2)`).
+// True when `a` went into `b` (`a` is then the invalid expression).
+bool FullOptimizer::merge_assignment_into(Expr& a, Expr& b) {
+  namespace bd = ast::build;
+  if (!options_.collapse_vars || ctx_.asm_code || ctx_.inside_with) return false;
+  if (data_->top.has_eval_call || data_->top.has_with_stmt) return false;
+  const ast::Ident* x = nullptr;
+  ast::AssignExpr* assign = a.get_assign();
+  ast::UpdateExpr* update = a.get_update();
+  if (assign && assign->left.is_simple() && assign->left.as_simple().is_ident())
+    x = &assign->left.as_simple().as_ident().id;
+  else if (update && update->arg->is_ident())
+    x = &update->arg->as_ident();
+  else
+    return false;
+  if (x->sym == "arguments" || x->ctxt == eval_.unresolved_ctxt) return false;
+  const usage_analyzer::VarUsage* u = data_->find(ast::to_id(*x));
+  if (!u || !u->declared || u->exported || u->is_function_expression_name ||
+      u->declaration_kind == usage_analyzer::DeclKind::Const)
+    return false;
+  if (assign && assign->op != ast::AssignOp::Assign &&
+      (assign->op == ast::AssignOp::AndAssign || assign->op == ast::AssignOp::OrAssign ||
+       assign->op == ast::AssignOp::NullishAssign))
+    return false;
+  // A value that writes could change what is read before it lands.
+  if (assign) {
+    Writes w;
+    w.visit_expr(*assign->right);
+    if (w.found) return false;
+  }
+  const ast::Id id = ast::to_id(*x);
+  Count in_b;
+  in_b.id = id;
+  in_b.visit_expr(b);
+
+  // b assigns x itself and does not read it.
+  if (ast::AssignExpr* next = b.get_assign();
+      next && assign && assign->op == ast::AssignOp::Assign && next->left.is_simple() &&
+      next->left.as_simple().is_ident() && in_b.n == 1 &&
+      ast::to_id(next->left.as_simple().as_ident().id) == id && only_here(*x)) {
+    ast::Box<Expr> v = std::move(assign->right);
+    if (next->op == ast::AssignOp::Assign) {
+      // What a gives x is never read: only its effects stay.
+      drop_unused_value(*v);
+      if (!v->is_invalid()) {
+        ast::Vec<ast::Box<Expr>> exprs;
+        exprs.push_back(std::move(v));
+        exprs.push_back(std::move(next->right));
+        next->right = bd::boxed(bd::expr_seq({.exprs = std::move(exprs)}));
+      }
+    } else {
+      std::optional<ast::BinaryOp> op = operator_of(next->op);
+      if (!op) {
+        assign->right = std::move(v);
+        return false;
+      }
+      next->right = bd::boxed(bd::expr_bin(*op, std::move(v), std::move(next->right)));
+      next->op = ast::AssignOp::Assign;
+    }
+    a = bd::expr_invalid({});
+    changed_ = true;
+    return true;
+  }
+  // `x += "a"; x += "b"` is `x += "a" + "b"`: strings join whatever x holds
+  // (numbers would not: "s" + 1 + 2 is not "s" + 3).
+  if (ast::AssignExpr* next = b.get_assign();
+      next && assign && assign->op == ast::AssignOp::AddAssign &&
+      next->op == ast::AssignOp::AddAssign && next->left.is_simple() &&
+      next->left.as_simple().is_ident() && ast::to_id(next->left.as_simple().as_ident().id) == id) {
+    if (assign->right->is_lit() && assign->right->as_lit().is_str() && next->right->is_lit() &&
+        !next->right->as_lit().is_regex() && only_here(*x)) {
+      next->right = bd::boxed(
+          bd::expr_bin(ast::BinaryOp::Add, std::move(assign->right), std::move(next->right)));
+      a = bd::expr_invalid({});
+      changed_ = true;
+      return true;
+    }
+    return false;
+  }
+
+  // The only read of x in b.
+  if (in_b.n != 1) return false;
+  // Names read before the use: ones nobody else sees, or that hold one value
+  // all along (a function declared once).
+  FirstRead read(id, [this](const ast::Ident& i) {
+    if (only_here(i)) return true;
+    if (i.ctxt == eval_.unresolved_ctxt || case_lexical_names_.contains(ast::to_id(i)))
+      return false;
+    const usage_analyzer::VarUsage* v = data_->find(ast::to_id(i));
+    return v && v->declared && !v->reassigned && v->declaration_count == 1 &&
+           v->assignment_count <= 1 && !v->used_before_declaration &&
+           !(v->is_parameter && parameters_aliased_);
+  });
+  if (read.expr(b) != Walk::Found) return false;
+  if (update) {
+    ast::UpdateOp op = update->op;
+    Span span = update->span;
+    ast::Box<Expr> arg = std::move(update->arg);
+    *read.slot = bd::expr_update(op, std::move(arg), {.span = span, .prefix = true});
+  } else {
+    *read.slot = std::move(a);
+  }
+  a = bd::expr_invalid({});
+  changed_ = true;
+  return true;
+}
+
+// Adjacent elements of a sequence.
+void FullOptimizer::merge_assignments_in_seq(ast::SeqExpr& s) {
+  if (!options_.collapse_vars || s.exprs.size() < 2) return;
+  bool any = false;
+  for (uint32_t i = 0; i + 1 < s.exprs.size(); ++i)
+    any |= merge_assignment_into(*s.exprs[i], *s.exprs[i + 1]);
+  if (!any) return;
+  uint32_t w = 0;
+  for (uint32_t r = 0; r < s.exprs.size(); ++r) {
+    if (s.exprs[r]->is_invalid()) continue;
+    if (w != r) s.exprs[w] = std::move(s.exprs[r]);
+    ++w;
+  }
+  s.exprs.truncate(w);
+}
+
+// An expression statement and the expression the next statement runs first.
+template <class Item>
+void FullOptimizer::merge_assignments_across_statements(ast::Vec<Item>& items) {
+  if (!options_.collapse_vars) return;
+  for (uint32_t i = 0; i + 1 < items.size(); ++i) {
+    Stmt* s = stmt_of(items[i]);
+    Stmt* next = stmt_of(items[i + 1]);
+    if (!s || !next || !s->is_expr()) continue;
+    Expr* b = nullptr;
+    if (ast::ExprStmt* x = next->get_expr())
+      b = &*x->expr;
+    else if (ast::ReturnStmt* r = next->get_return(); r && r->arg)
+      b = &**r->arg;
+    else if (ast::ThrowStmt* t = next->get_throw())
+      b = &*t->arg;
+    else if (ast::IfStmt* f = next->get_if())
+      b = &*f->test;
+    if (!b) continue;
+    Expr& a = *s->as_expr().expr;
+    // The last element of a sequence runs right before the next statement.
+    Expr* last = a.is_seq() && !a.as_seq().exprs.empty() ? &*a.as_seq().exprs.back() : &a;
+    if (!merge_assignment_into(*last, *b)) continue;
+    if (last == &a) {
+      *s = ast::build::stmt_empty({.span = s->as_expr().span});
+    } else {
+      a.as_seq().exprs.pop_back();
+      if (a.as_seq().exprs.size() == 1) {
+        Expr only = std::move(*a.as_seq().exprs[0]);
+        a = std::move(only);
+      }
+    }
+  }
+}
+
+template void FullOptimizer::merge_assignments_across_statements(ast::Vec<Stmt>&);
+template void FullOptimizer::merge_assignments_across_statements(ast::Vec<ast::ModuleItem>&);
 
 }  // namespace quarn::minifier::full

@@ -5,6 +5,7 @@
 
 #include "quarn/common/internal_error.h"
 #include "quarn/ecma/ast/build_shorthands.h"
+#include "quarn/ecma/utils/directives.h"
 
 namespace quarn::minifier::full {
 
@@ -16,7 +17,8 @@ FullOptimizer::FullOptimizer(const PassContext& cx, Mark fake_block)
       eval_{SyntaxContext::empty().apply_mark(cx.unresolved_mark), false},
       fake_block_(fake_block),
       top_level_ctxt_(SyntaxContext::empty().apply_mark(cx.top_level_mark)),
-      given_usage_(cx.usage) {
+      given_usage_(cx.usage),
+      marks_(cx.marks) {
   for (const Atom& name : options_.top_retain)
     if (name.str().empty()) internal_error("top_retain should not contain empty string");
   ctx_.strict_code = options_.module_;
@@ -92,6 +94,14 @@ void FullOptimizer::enter_function_body() {
 }
 
 namespace {
+// An asm.js body is validated as written: nothing in it or its parameters
+// changes.
+bool asm_body(const ast::Vec<ast::Stmt>& stmts) {
+  for (const ast::Stmt& s : stmts)
+    if (utils::is_use_asm_directive(s)) return true;
+  return false;
+}
+
 // No defaults, rest or patterns: a `var` of a parameter's name in the body
 // then binds the parameter itself.
 template <class Params, class PatOf>
@@ -103,6 +113,7 @@ bool all_plain_names(const Params& params, PatOf pat_of) {
 }  // namespace
 
 void FullOptimizer::visit_mut_function(ast::Function& f) {
+  if (f.body && asm_body(f.body->stmts)) return;
   ContextScope scope(*this);
   bool aliased = std::exchange(parameters_aliased_, names_arguments(f));
   bool simple = std::exchange(
@@ -157,6 +168,7 @@ void FullOptimizer::visit_mut_param(ast::Param& n) {
 }
 
 void FullOptimizer::visit_mut_arrow_expr(ast::ArrowExpr& n) {
+  if (n.body->is_block_stmt() && asm_body(n.body->as_block_stmt().stmts)) return;
   ContextScope scope(*this);
   bool simple = std::exchange(
       simple_params_,

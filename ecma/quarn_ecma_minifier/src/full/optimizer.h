@@ -221,6 +221,7 @@ class FullOptimizer final : public ast::VisitMut {
   template <class Item>
   void record_constant_values(ast::Vec<Item>& items);
   void invoke_iife(ast::Expr& e);
+  bool invoke_iife_without_params(ast::Expr& e);
   // Calls of functions with parameters whose arguments can take their place.
   bool invoke_iife_with_params(ast::Expr& e);
   bool steady_name(const ast::Expr& e) const;
@@ -241,7 +242,17 @@ class FullOptimizer final : public ast::VisitMut {
   template <class Item>
   void record_callee_values(ast::Vec<Item>& items);
   bool copy_callee_value(ast::Expr& e);
-  void negate_iife_in_condition(ast::Expr&) {}
+  bool negate_iife_in_condition(ast::Expr& e);
+  void negate_iife_ignoring_return(ast::Expr& e);
+  struct CalledParams;
+  std::optional<CalledParams> called_params(ast::CallExpr& c);
+  void drop_unused_iife_args(ast::CallExpr& c);
+  bool pending_substitution(const ast::Id& id) const;
+  bool iife_decl_movable(const ast::BlockStmt& body, uint32_t i,
+                         const std::vector<const ast::Ident*>& params,
+                         const ast::Ident* name) const;
+  void move_iife_decls(ast::BlockStmt& body);
+  void inline_iife_args(ast::CallExpr& c);
   bool compress_similar_branches(ast::Expr& e);
   void merge_if_returns(ast::Vec<ast::Stmt>& stmts, bool can_work);
   template <class Item>
@@ -250,6 +261,11 @@ class FullOptimizer final : public ast::VisitMut {
   void merge_runs_across_statements(ast::Vec<Item>& items, bool ends_function);
   template <class Item>
   void merge_same_name_declarators(ast::Vec<Item>& items);
+  bool only_here(const ast::Ident& i) const;
+  bool merge_assignment_into(ast::Expr& a, ast::Expr& b);
+  void merge_assignments_in_seq(ast::SeqExpr& s);
+  template <class Item>
+  void merge_assignments_across_statements(ast::Vec<Item>& items);
   bool binding_unused(const ast::Ident& id) const;
   bool names_arguments(const ast::Function& f) const;
   void drop_unused_declarators(ast::Stmt& s);
@@ -300,6 +316,8 @@ class FullOptimizer final : public ast::VisitMut {
   bool unused_pattern_leaf(const ast::Pat& p) const;
   bool unused_pattern_name(const ast::Ident& id) const;
   bool drop_unused_pattern_parts(ast::Pat& pat, bool reads_free);
+  bool pure_call(const ast::Expr& e) const;
+  bool binds_nothing(const ast::Pat& p) const;
 
   bool pure(const ast::Expr& e) const {
     return !utils::expr_may_have_side_effects(e, eval_, utils::Conversions::Run);
@@ -391,6 +409,11 @@ class FullOptimizer final : public ast::VisitMut {
   SyntaxContext top_level_ctxt_;
   // The compressor's analysis of the unit for this pass, or one of its own.
   const usage_analyzer::ProgramData* given_usage_;
+  // The minifier's marks (`noinline` calls), when the caller has them.
+  const usage_analyzer::Marks* marks_;
+  bool noinline_call(const ast::CallExpr& c) const {
+    return marks_ && c.ctxt.has_mark(marks_->noinline);
+  }
   usage_analyzer::ProgramData own_usage_;
   const usage_analyzer::ProgramData* data_ = &own_usage_;
   // The names `var` declares, and those declared lexically (let, const,

@@ -360,6 +360,7 @@ void FullOptimizer::visit_mut_stmt(Stmt& s) {
 
   if (s.is_expr()) {
     drop_useless_expr_stmt(s);
+    if (s.is_expr()) negate_iife_ignoring_return(*s.as_expr().expr);
     return;
   }
   if (is_var_decl_without_decls(s)) {

@@ -51,7 +51,8 @@ void FullOptimizer::optimize_in_string_context(Expr& e) {
     return;
   }
   Span span = ast::span_of(e);
-  if (auto s = utils::expr_as_pure_string(e, eval_)) {
+  // The text of `void f()` is known, but the call must still run.
+  if (auto s = utils::expr_as_pure_string(e, eval_); s && pure(e)) {
     e = b::expr_lit(b::lit_str(Atom(std::string(s->str())), {.span = span}));
     changed_ = true;
     return;

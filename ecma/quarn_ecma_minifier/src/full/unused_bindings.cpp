@@ -282,6 +282,26 @@ bool FullOptimizer::unused_pattern_name(const ast::Ident& id) const {
 // the step's `value`); an object property goes, but never beside a rest,
 // whose object would then hold it. The pattern itself stays, so
 // destructuring null or undefined still throws.
+bool FullOptimizer::pure_call(const Expr& e) const {
+  if (!marks_) return false;
+  SyntaxContext c = e.is_call()         ? e.as_call().ctxt
+                    : e.is_new()        ? e.as_new().ctxt
+                    : e.is_tagged_tpl() ? e.as_tagged_tpl().ctxt
+                                        : SyntaxContext::empty();
+  return (e.is_call() || e.is_new() || e.is_tagged_tpl()) && c.has_mark(marks_->pure);
+}
+
+// An array pattern of holes only, or an object pattern without properties.
+bool FullOptimizer::binds_nothing(const ast::Pat& p) const {
+  if (const ast::ArrayPat* a = p.get_array()) {
+    for (const ast::Option<ast::Pat>& el : a->elems)
+      if (el) return false;
+    return true;
+  }
+  const ast::ObjectPat* o = p.get_object();
+  return o && o->props.empty();
+}
+
 bool FullOptimizer::drop_unused_pattern_parts(ast::Pat& pat, bool reads_free) {
   bool any = false;
   const bool nested_reads_free =
@@ -344,11 +364,16 @@ void FullOptimizer::drop_unused_declarators(Stmt& s) {
   for (uint32_t i = n; i-- > 0;) {
     ast::VarDeclarator& d = decl.decls[i];
     bool unused = false;
+    // A value annotated as pure may be read for nothing: a pattern left
+    // without a binding takes its declarator with it.
+    bool emptied = false;
     if (!d.name.is_ident() && d.init && options_.unused) {
+      const bool pure_value = pure_call(**d.init);
       bool reads_free = (options_.pure_getters.kind == PureGetterOption::Kind::Bool &&
                          options_.pure_getters.flag) ||
-                        !must_keep_property_read(**d.init, false, false);
+                        pure_value || !must_keep_property_read(**d.init, false, false);
       if (drop_unused_pattern_parts(d.name, reads_free)) changed_ = true;
+      emptied = pure_value && binds_nothing(d.name);
     }
     if (d.name.is_ident()) {
       const ast::Ident& id = d.name.as_ident().id;
@@ -360,6 +385,7 @@ void FullOptimizer::drop_unused_declarators(Stmt& s) {
                !(d.init && (*d.init)->is_fn() && (*d.init)->as_fn().function->is_async) &&
                !(d.init && utils::ident_is_used(**d.init, ast::to_id(id)));
     }
+    unused |= emptied;
     if (!unused && d.init && d.name.is_ident()) drop_unread_initializer(d, decl.kind);
     bool effects = d.init && !pure(**d.init);
     drop[i] = unused && (!effects || sink);

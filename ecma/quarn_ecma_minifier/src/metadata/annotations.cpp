@@ -356,7 +356,7 @@ void drop_stray_annotations(const ast::Program& program, SingleThreadedComments&
     auto [leading, trailing] = comments.borrow_all_mut();
     for (const auto& [pos, list] : *leading)
       if (pos.value != 0 && pos.value < AnnotationSweep::kGenerated &&
-          std::any_of(list.begin(), list.end(), is_annotation))
+          std::any_of(list.begin(), list.end(), is_flag_comment))
         keys.push_back(pos.value);
   }
   std::sort(keys.begin(), keys.end());
@@ -369,7 +369,7 @@ void drop_stray_annotations(const ast::Program& program, SingleThreadedComments&
     bool call = in_order && targets.calls.contains(pos);
     bool decl = in_order && targets.decls.contains(pos);
     std::erase_if(list, [&](const Comment& c) {
-      return (comment_has_flag(c, "PURE") && !call) ||
+      return ((comment_has_flag(c, "PURE") || comment_has_flag(c, "NOINLINE")) && !call) ||
              (comment_has_flag(c, "NO_SIDE_EFFECTS") && !decl);
     });
   }

@@ -29,7 +29,10 @@ class Replacer final : public ast::VisitMut {
   void visit_mut_expr(ast::Expr& e) override {
     if (in_assign_target_) return;
     if (is_local(e)) return;
-    if (e.is_member() && is_local(*e.as_member().obj)) return;
+    // A chain read from a local binding is not the global's, however long.
+    const ast::Expr* root = &e;
+    while (const ast::MemberExpr* m = member_of(*root)) root = &*m->obj;
+    if (is_local(*root)) return ast::VisitMut::visit_mut_expr(e);
     for (const auto& [key, value] : options_.global_defs) {
       if (global_def_matches(*key, e)) {
         e = ast::clone(*value);

@@ -18,6 +18,16 @@ Result<EsVersion, Error> ecma_version_from_terser(const options::TerserEcmaVersi
 Result<minifier::CompressOptions, Error> to_compress_options(
     const options::TerserCompressorOptions& t, SourceMap& cm);
 
+// The compressor's and mangler's options of a `minify` call and of `jsc.minify`,
+// completed in one place for both: a record given or the defaults unless
+// switched off, and `keepFnames` for both.
+struct MinifierOptions {
+  std::optional<minifier::CompressOptions> compress;
+  std::optional<options::MangleOptions> mangle;
+};
+Result<MinifierOptions, Error> complete_minifier_options(const options::JsMinifyOptions& o,
+                                                         SourceMap& cm);
+
 // The records read from an empty JSON object.
 options::TerserCompressorOptions default_terser_compressor_options();
 options::MangleOptions default_mangle_options();

@@ -399,7 +399,9 @@ void ExprSimplifier::fold_binary(Expr& e) {
           is_array_lit(r)) {
         auto ls = utils::expr_as_pure_string(l, ctx_);
         auto rs = utils::expr_as_pure_string(r, ctx_);
-        if (ls && rs) {
+        // `"a" + void f()` has a known text, but the call must still run.
+        if (ls && rs && !utils::expr_may_have_side_effects(l, ctx_, utils::Conversions::Run) &&
+            !utils::expr_may_have_side_effects(r, ctx_, utils::Conversions::Run)) {
           changed = true;
           std::string joined = std::string(ls->str()) + std::string(rs->str());
           e = b::expr_lit(b::lit_str(Atom(joined), {.span = span}));
