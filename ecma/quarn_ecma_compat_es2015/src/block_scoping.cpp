@@ -130,8 +130,16 @@ struct VarScope {
     ast::VarDeclKind kind;
   };
   std::vector<LogEntry> log;
-  // A direct eval in the scope itself (it sees every binding around it).
+  // A direct eval in the scope itself: one whose text is not known sees
+  // every binding around it (`eval_dynamic`), one of a known text only the
+  // names in it (`eval_names`).
   bool has_eval = false;
+  bool eval_dynamic = false;
+  std::vector<Atom> eval_names;
+  bool has_with = false;
+  // A function's parameters; a plain block's node.
+  std::vector<ast::Id> params;
+  const ast::BlockStmt* block = nullptr;
   // A function whose uses were resolved already (its uses are cleared): the
   // functions around it need not walk it again.
   bool resolved = false;
@@ -315,21 +323,27 @@ class ScopedVarRenamer : public ast::NoTypesVisitMut {
       scope_->declare(ast::to_id(n), *decl_kind_);
       if (scope_->kind == ScopeKind::Block)
         scope_->log.push_back({nullptr, ast::to_id(n), *decl_kind_});
-    } else if (!in_param_)
+    } else if (!in_param_) {
       add_usage(ast::to_id(n));
+    } else if (param_pat_ && scope_->kind == ScopeKind::Function) {
+      scope_->params.push_back(ast::to_id(n));
+    }
   }
   void visit_mut_expr(ast::Expr& e) override {
     std::optional<ast::VarDeclKind> saved = decl_kind_;
+    bool saved_pat = std::exchange(param_pat_, false);
     decl_kind_.reset();
     ast::VisitMut::visit_mut_expr(e);
     if (e.is_ident()) add_usage(ast::to_id(e.as_ident()));
     if (const ast::CallExpr* c = e.get_call();
         c && c->callee.is_expr() &&
         ast::is_ident_ref_to(ast::unwrap_parens(*c->callee.as_expr()), "eval"))
-      scope_->has_eval = true;
+      note_eval(*c);
     decl_kind_ = saved;
+    param_pat_ = saved_pat;
   }
   void visit_mut_with_stmt(ast::WithStmt& w) override {
+    scope_->has_with = true;
     visit_mut_expr(*w.obj);
     bool saved = in_with_;
     in_with_ = true;
@@ -355,11 +369,12 @@ class ScopedVarRenamer : public ast::NoTypesVisitMut {
     decl_kind_ = saved;
   }
   void visit_mut_param(ast::Param& p) override {
-    auto saved = std::pair(in_param_, decl_kind_);
+    auto saved = std::tuple(in_param_, param_pat_, decl_kind_);
     in_param_ = true;
+    param_pat_ = true;
     decl_kind_.reset();
     ast::VisitMut::visit_mut_param(p);
-    std::tie(in_param_, decl_kind_) = saved;
+    std::tie(in_param_, param_pat_, decl_kind_) = saved;
   }
   void visit_mut_catch_clause(ast::CatchClause& c) override {
     auto saved = std::pair(in_param_, decl_kind_);
@@ -378,10 +393,10 @@ class ScopedVarRenamer : public ast::NoTypesVisitMut {
   }
   void visit_mut_arrow_expr(ast::ArrowExpr& a) override {
     with_scope(ScopeKind::Function, [&](ScopedVarRenamer& v) {
-      bool saved = v.in_param_;
-      v.in_param_ = true;
+      auto saved = std::pair(v.in_param_, v.param_pat_);
+      v.in_param_ = v.param_pat_ = true;
       for (ast::Pat& p : a.params) v.visit_mut_pat(p);
-      v.in_param_ = saved;
+      std::tie(v.in_param_, v.param_pat_) = saved;
       if (a.body->is_block_stmt())
         v.visit_mut_stmts(a.body->as_block_stmt().stmts);
       else
@@ -401,7 +416,10 @@ class ScopedVarRenamer : public ast::NoTypesVisitMut {
     });
   }
   void visit_mut_block_stmt(ast::BlockStmt& s) override {
-    with_scope(ScopeKind::Block, [&](ScopedVarRenamer& v) { v.visit_mut_stmts(s.stmts); });
+    with_scope(ScopeKind::Block, [&](ScopedVarRenamer& v) {
+      v.scope_->block = &s;
+      v.visit_mut_stmts(s.stmts);
+    });
   }
   void visit_mut_for_stmt(ast::ForStmt& f) override {
     auto walk = [&](ScopedVarRenamer& v) {
@@ -430,6 +448,40 @@ class ScopedVarRenamer : public ast::NoTypesVisitMut {
     else
       walk(*this);
   }
+  // The names an eval of a known text can reach are the identifiers in it.
+  void note_eval(const ast::CallExpr& c) {
+    scope_->has_eval = true;
+    if (c.args.empty()) return;
+    const ast::ExprOrSpread& a = c.args[0];
+    if (a.spread || !a.expr->is_lit()) {
+      scope_->eval_dynamic = true;
+      return;
+    }
+    const ast::Lit& lit = a.expr->as_lit();
+    if (!lit.is_str()) return;
+    std::string_view text = lit.as_str().value.str();
+    auto word = [](char ch) {
+      return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
+             ch == '_' || ch == '$';
+    };
+    for (char ch : text) {
+      // Escapes and other letters spell names this scan does not read.
+      if (ch == '\\' || static_cast<unsigned char>(ch) >= 0x80) {
+        scope_->eval_dynamic = true;
+        return;
+      }
+    }
+    for (size_t i = 0; i < text.size();) {
+      if (!word(text[i])) {
+        ++i;
+        continue;
+      }
+      size_t j = i;
+      while (j < text.size() && word(text[j])) ++j;
+      scope_->eval_names.push_back(Atom(text.substr(i, j - i)));
+      i = j;
+    }
+  }
   void add_usage(const ast::Id& id) {
     if (in_with_) kept_->insert(id);
     scope_->add_use(id);
@@ -457,6 +509,8 @@ class ScopedVarRenamer : public ast::NoTypesVisitMut {
   KeptNames* kept_;
   RenameSites* sites_;
   bool in_param_ = false;
+  // In a parameter's own pattern, outside its default values.
+  bool param_pat_ = false;
   bool in_with_ = false;
   std::optional<ast::VarDeclKind> decl_kind_;
 };
@@ -534,6 +588,11 @@ void collect_candidates(VarScope& scope, const DeclIndex& index, Candidates& fou
     if (!child->resolved) ast::deep([&] { collect_candidates(*child, index, found); });
 }
 
+DeclRenameMap::value_type fresh_name(const ast::Id& id) {
+  return {id, ast::Id{Atom("_$" + std::string(id.sym.str())),
+                      SyntaxContext::empty().apply_mark(Mark::make())}};
+}
+
 // The declarations of the scope and the scopes in it that bear one of the
 // names, renamed in pre-order and declaration order.
 void rename_decls(const VarScope& scope, const std::vector<Atom>& names, DeclIndex& index,
@@ -561,8 +620,7 @@ void rename_decls(const VarScope& scope, const std::vector<Atom>& names, DeclInd
   for (const DeclIndex::Entry& e : found) {
     const ast::Id& id = e.scope->declared[e.index].first;
     if (map.contains(id) || kept.contains(id)) continue;
-    map.emplace(id, ast::Id{Atom("_$" + std::string(id.sym.str())),
-                            SyntaxContext::empty().apply_mark(Mark::make())});
+    map.insert(fresh_name(id));
   }
 }
 
@@ -575,15 +633,139 @@ void rename(VarScope& scope, DeclIndex& index, DeclRenameMap& map, const KeptNam
   scope.resolved = true;
 }
 
-// The bindings of every scope that holds a direct eval, itself or deeper.
-bool keep_names_seen_by_eval(const VarScope& scope, KeptNames& kept) {
-  bool eval = scope.has_eval;
-  for (const auto& child : scope.children)
-    ast::deep([&] { eval |= keep_names_seen_by_eval(*child, kept); });
-  if (eval)
-    for (const auto& [id, kind] : scope.declared) kept.insert(id);
-  return eval;
-}
+// The bindings a direct eval can see: those of the scopes around it that no
+// nearer binding of the name hides (or, for an eval of a known text, those
+// its names reach). Each name keeps a stack of its bindings; an eval of an
+// unknown text is counted, and a binding saw one when the count grew while
+// it was on top. Returns whether the scope holds an eval or `with`.
+class EvalVisibility {
+ public:
+  explicit EvalVisibility(KeptNames& seen) : seen_(seen) {}
+
+  bool visit(const VarScope& scope) {
+    std::vector<const ast::Id*> pushed;
+    auto push = [&](const ast::Id& id) {
+      std::vector<Entry>& stack = stacks_[id.sym];
+      if (!stack.empty()) {
+        if (stack.back().id == id) return;
+        stack.back().seen += count_ - stack.back().since;
+      }
+      stack.push_back({id, count_, 0});
+      pushed.push_back(&id);
+    };
+    for (const ast::Id& id : scope.params) push(id);
+    for (const auto& [id, kind] : scope.declared) push(id);
+    if (scope.eval_dynamic) ++count_;
+    for (const Atom& name : scope.eval_names) {
+      auto it = stacks_.find(name);
+      if (it != stacks_.end() && !it->second.empty()) seen_.insert(it->second.back().id);
+    }
+    bool holds = scope.has_eval || scope.has_with;
+    for (const auto& child : scope.children) ast::deep([&] { holds |= visit(*child); });
+    for (auto it = pushed.rbegin(); it != pushed.rend(); ++it) {
+      std::vector<Entry>& stack = stacks_[(*it)->sym];
+      Entry& e = stack.back();
+      if (e.seen + (count_ - e.since) > 0) seen_.insert(e.id);
+      stack.pop_back();
+      if (!stack.empty()) stack.back().since = count_;
+    }
+    holds_[&scope] = holds;
+    return holds;
+  }
+  bool holds(const VarScope& scope) const {
+    auto it = holds_.find(&scope);
+    return it != holds_.end() && it->second;
+  }
+
+ private:
+  struct Entry {
+    ast::Id id;
+    uint64_t since;
+    uint64_t seen;
+  };
+  KeptNames& seen_;
+  absl::flat_hash_map<Atom, std::vector<Entry>> stacks_;
+  absl::flat_hash_map<const VarScope*, bool> holds_;
+  uint64_t count_ = 0;
+};
+
+// A block binding turned `var` shares its function with the function's own
+// bindings. Where an eval or `with` is, the renaming after this pass leaves
+// the user's names as they are, so two bindings of one name would become one:
+// the one an eval or `with` cannot reach takes a new name here; when both
+// must keep the name, the inner block becomes a function of its own (`wrap`).
+class EvalClashes {
+ public:
+  EvalClashes(const KeptNames& keep, const EvalVisibility& vis, DeclRenameMap& map,
+              absl::flat_hash_set<const ast::BlockStmt*>& wrap)
+      : keep_(keep), vis_(vis), map_(map), wrap_(wrap) {
+    for (const ast::Id& id : keep_) kept_names_.insert(id.sym);
+  }
+
+  void visit(const VarScope& scope) {
+    if (scope.kind == ScopeKind::Function && vis_.holds(scope)) settle(scope);
+    for (const auto& child : scope.children) ast::deep([&] { visit(*child); });
+  }
+
+ private:
+  struct Binding {
+    ast::Id id;
+    const VarScope* block;  // null for the function's own
+  };
+
+  void collect(const VarScope& block, std::vector<Binding>& out) {
+    for (const auto& [id, kind] : block.declared)
+      if (kind != ast::VarDeclKind::Var) out.push_back({id, &block});
+    for (const auto& child : block.children)
+      if (child->kind == ScopeKind::Block) ast::deep([&] { collect(*child, out); });
+  }
+
+  void settle(const VarScope& fn) {
+    std::vector<Binding> all;
+    for (const ast::Id& id : fn.params) all.push_back({id, nullptr});
+    for (const auto& [id, kind] : fn.declared) all.push_back({id, nullptr});
+    for (const auto& child : fn.children)
+      if (child->kind == ScopeKind::Block) collect(*child, all);
+    absl::flat_hash_map<Atom, std::vector<const Binding*>> by_name;
+    std::vector<Atom> order;
+    for (const Binding& b : all) {
+      std::vector<const Binding*>& list = by_name[b.id.sym];
+      if (list.empty()) order.push_back(b.id.sym);
+      bool dup = false;
+      for (const Binding* o : list) dup = dup || o->id == b.id;
+      if (!dup) list.push_back(&b);
+    }
+    for (const Atom& name : order) {
+      const std::vector<const Binding*>& list = by_name[name];
+      if (list.size() == 1) {
+        // A block binding turned `var` would hide a kept one from an eval.
+        const Binding& b = *list[0];
+        if (b.block && !keep_.contains(b.id) && kept_names_.contains(name)) rename(b.id);
+        continue;
+      }
+      const Binding* kept = nullptr;
+      for (const Binding* b : list)
+        if (keep_.contains(b->id) && (!kept || (kept->block && !b->block))) kept = b;
+      if (!kept) kept = list[0];
+      for (const Binding* b : list) {
+        if (b == kept) continue;
+        if (keep_.contains(b->id) && b->block && b->block->block)
+          wrap_.insert(b->block->block);
+        else
+          rename(b->id);
+      }
+    }
+  }
+  void rename(const ast::Id& id) {
+    if (!map_.contains(id)) map_.insert(fresh_name(id));
+  }
+
+  const KeptNames& keep_;
+  const EvalVisibility& vis_;
+  DeclRenameMap& map_;
+  absl::flat_hash_set<const ast::BlockStmt*>& wrap_;
+  absl::flat_hash_set<Atom> kept_names_;
+};
 
 // ---- loop-body exits and copy-back
 
@@ -604,9 +786,11 @@ const SyntaxContext* mutated_ctxt(const MutatedArgs& m, const ast::Id& id) {
 
 class LoopExitRewriter : public ast::NoTypesVisitMut {
  public:
-  explicit LoopExitRewriter(const std::vector<ast::Id>& loop_args) : loop_args_(loop_args) {}
+  LoopExitRewriter(const std::vector<ast::Id>& loop_args, bool plain)
+      : loop_args_(loop_args), plain_(plain) {}
 
   bool saw_break = false, saw_return = false, saw_yield = false, saw_await = false;
+  bool saw_continue = false;
   std::vector<std::pair<std::string, OuterJump>> outer_jumps;
   absl::flat_hash_map<ast::Id, SyntaxContext> mutated;
 
@@ -661,6 +845,8 @@ class LoopExitRewriter : public ast::NoTypesVisitMut {
       if (c.label) {
         marker += "|" + std::string(c.label->sym.str());
         note_jump(marker, {false, *c.label});
+      } else if (plain_) {
+        saw_continue = true;
       }
       s = b::stmt_return({.span = span, .arg = boxed(str(marker, span))});
       return;
@@ -766,6 +952,7 @@ class LoopExitRewriter : public ast::NoTypesVisitMut {
   }
 
   const std::vector<ast::Id>& loop_args_;
+  bool plain_;
   absl::flat_hash_set<Atom> inner_labels_;
   bool inside_switch_case_ = false;
   bool inside_inner_loop_ = false;
@@ -820,6 +1007,24 @@ class MutatedVarRenamer : public ast::NoTypesVisitMut {
   }
   const MutatedArgs& mutated_;
   bool nested_ = false;
+};
+
+// Exchanges two contexts of each name.
+class SwapContexts : public ast::NoTypesVisitMut {
+ public:
+  explicit SwapContexts(const MutatedArgs& pairs) : pairs_(pairs) {}
+  void visit_mut_ident(ast::Ident& i) override {
+    for (const auto& [id, c] : pairs_) {
+      if (i.sym != id.sym) continue;
+      if (i.ctxt == id.ctxt)
+        i.ctxt = c;
+      else if (i.ctxt == c)
+        i.ctxt = id.ctxt;
+    }
+  }
+
+ private:
+  const MutatedArgs& pairs_;
 };
 
 // The body's own `var`s belong to the function around the loop: once the
@@ -949,7 +1154,21 @@ struct Frame {
 
 class BlockScopingVisitor : public ast::NoTypesVisitMut {
  public:
-  explicit BlockScopingVisitor(Mark unresolved_mark) : unresolved_mark_(unresolved_mark) {}
+  BlockScopingVisitor(Mark unresolved_mark, absl::flat_hash_set<const ast::BlockStmt*> wrap,
+                      const KeptNames& with_names)
+      : unresolved_mark_(unresolved_mark), wrap_(std::move(wrap)), with_names_(with_names) {}
+
+  // A block whose bindings must keep their names beside others of the same
+  // names runs as a function of its own.
+  void visit_mut_stmt(ast::Stmt& s) override {
+    if (!s.is_block() || !wrap_.contains(&s.as_block())) {
+      ast::VisitMut::visit_mut_stmt(s);
+      return;
+    }
+    push_loop(Frame{FrameKind::Loop, {}, {}, true, 0});
+    visit_mut_block_stmt(s.as_block());
+    extract_body(s, true);
+  }
 
   void visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) override {
     for (ast::ModuleItem& item : items) visit_mut_module_item(item);
@@ -1046,23 +1265,30 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
     if (f.test) visit_mut_expr(**f.test);
     if (f.update) visit_mut_expr(**f.update);
     push_loop(std::move(frame));
-    visit_mut_stmt(*f.body);
-    extract_loop_body(f.body);
+    visit_loop_body(*f.body);
+    extract_body(*f.body, false);
+    if (!flipped_.empty()) {
+      ApplyRenames apply(flipped_);
+      if (f.init) apply.visit_mut_var_decl_or_expr(*f.init);
+      if (f.test) apply.visit_mut_expr(**f.test);
+      if (f.update) apply.visit_mut_expr(**f.update);
+      flipped_.clear();
+    }
     unwrap_single_statement_block(f.body, wrapped);
   }
   void visit_mut_for_in_stmt(ast::ForInStmt& f) override { for_in_of(f.left, f.right, f.body); }
   void visit_mut_for_of_stmt(ast::ForOfStmt& f) override { for_in_of(f.left, f.right, f.body); }
   void visit_mut_while_stmt(ast::WhileStmt& w) override {
     push_loop(Frame{FrameKind::Loop, {}, {}, false, 0});
-    visit_mut_stmt(*w.body);
+    visit_loop_body(*w.body);
     visit_mut_expr(*w.test);
-    extract_loop_body(w.body);
+    extract_body(*w.body, false);
   }
   void visit_mut_do_while_stmt(ast::DoWhileStmt& w) override {
     push_loop(Frame{FrameKind::Loop, {}, {}, false, 0});
-    visit_mut_stmt(*w.body);
+    visit_loop_body(*w.body);
     visit_mut_expr(*w.test);
-    extract_loop_body(w.body);
+    extract_body(*w.body, false);
   }
 
  private:
@@ -1075,6 +1301,11 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
     if (kind == FrameKind::Function) fn_vars_.pop_back();
     non_loops_.pop_back();
     frames_.pop_back();
+  }
+  // A loop body that must run as a function of its own is the loop's `_loop`.
+  void visit_loop_body(ast::Stmt& body) {
+    if (body.is_block() && wrap_.erase(&body.as_block())) frames_.back().captured = true;
+    visit_mut_stmt(body);
   }
   void push_loop(Frame frame) {
     frame.body_vars_from = fn_vars_.back().size();
@@ -1092,8 +1323,12 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
     in_frame(FrameKind::Block, [&] { visit_mut_for_head(left); });
     visit_mut_expr(*right);
     push_loop(std::move(frame));
-    visit_mut_stmt(*body);
-    extract_loop_body(body);
+    visit_loop_body(*body);
+    extract_body(*body, false);
+    if (!flipped_.empty()) {
+      ApplyRenames(flipped_).visit_mut_for_head(left);
+      flipped_.clear();
+    }
     unwrap_single_statement_block(body, wrapped);
   }
 
@@ -1135,7 +1370,9 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
     *body = std::move(only);
   }
 
-  void extract_loop_body(ast::Box<ast::Stmt>& body) {
+  // `plain`: the body is a block outside any loop of its own, whose
+  // `continue` belongs to the loop around it.
+  void extract_body(ast::Stmt& body, bool plain) {
     Frame frame = std::move(frames_.back());
     frames_.pop_back();
     if (!loops_.empty() && loops_.back() == frames_.size()) loops_.pop_back();
@@ -1144,13 +1381,13 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
     // `this`, `arguments` and super of the body belong to the function
     // around the loop, not to `_loop`.
     utils::FnEnvHoister hoister(SyntaxContext::empty().apply_mark(unresolved_mark_));
-    hoister.visit_mut_stmt(*body);
+    hoister.visit_mut_stmt(body);
     const std::vector<ast::Id>& fn_vars = fn_vars_.back();
     std::vector<ast::Id> body_vars(fn_vars.begin() + static_cast<ptrdiff_t>(frame.body_vars_from),
                                    fn_vars.end());
     if (!body_vars.empty()) {
       BodyVarHoister vars(body_vars);
-      vars.visit_mut_stmt(*body);
+      vars.visit_mut_stmt(body);
       for (const ast::Id& id : vars.declared)
         pending_.push_back(b::var_declarator(b::pat_ident(ident_of(id))));
     }
@@ -1163,14 +1400,14 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
       pending_.push_back(std::move(d));
     }
 
-    LoopExitRewriter exits(frame.loop_args);
-    exits.visit_mut_stmt(*body);
+    LoopExitRewriter exits(frame.loop_args, plain);
+    exits.visit_mut_stmt(body);
     MutatedArgs mutated = exits.mutated_in_order();
 
     ast::BlockStmt block = [&] {
-      if (body->is_block()) return std::move(body->as_block());
+      if (body.is_block()) return std::move(body.as_block());
       ast::Vec<ast::Stmt> stmts;
-      stmts.push_back(std::move(*body));
+      stmts.push_back(std::move(body));
       return b::block_stmt({.stmts = std::move(stmts)});
     }();
     if (!mutated.empty()) {
@@ -1183,10 +1420,22 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
     ast::Ident loop_fn = ast::ident_new_private(Atom("_loop"), Span());
     ast::Vec<ast::Param> params;
     ast::Vec<ast::ExprOrSpread> args;
+    // A binding a `with` body may assign keeps its name in the body: the
+    // object's property of that name is what such an assignment reaches.
+    // The head's binding takes the new context instead.
+    MutatedArgs flipped;
+    flipped_.clear();
+    for (const auto& [id, c] : mutated) {
+      if (!with_names_.contains(id)) continue;
+      flipped.emplace_back(id, c);
+      flipped_.emplace(id, ast::Id{id.sym, c});
+    }
     for (const ast::Id& id : frame.loop_args) {
       const SyntaxContext* c = mutated_ctxt(mutated, id);
       params.push_back(b::param(b::pat_ident(b::ident(id.sym, {.ctxt = c ? *c : id.ctxt}))));
-      args.push_back(b::expr_or_spread(boxed(ast::Expr(ident_of(id)))));
+      auto f = flipped_.find(id);
+      args.push_back(
+          b::expr_or_spread(boxed(ast::Expr(ident_of(f != flipped_.end() ? f->second : id)))));
     }
     ast::Expr fn = b::expr_fn(ast::Box<ast::Function>(b::function({
         .params = std::move(params),
@@ -1194,6 +1443,10 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
         .is_generator = exits.saw_yield,
         .is_async = exits.saw_await,
     })));
+    if (!flipped.empty()) {
+      SwapContexts swap(flipped);
+      swap.visit_mut_expr(fn);
+    }
     pending_.push_back(b::var_declarator(b::pat_ident(loop_fn), {.init = boxed(std::move(fn))}));
 
     ast::Expr call =
@@ -1205,8 +1458,8 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
       call = b::expr_seq({.exprs = std::move(initial)});
     }
 
-    if (!exits.saw_return && !exits.saw_break && exits.outer_jumps.empty()) {
-      *body = b::stmt_expr(boxed(std::move(call)));
+    if (!exits.saw_return && !exits.saw_break && !exits.saw_continue && exits.outer_jumps.empty()) {
+      body = b::stmt_expr(boxed(std::move(call)));
       return;
     }
     ast::Ident ret = ast::ident_new_private(Atom("_ret"), Span());
@@ -1232,6 +1485,9 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
     }
     if (exits.saw_break)
       stmts.push_back(b::stmt_if(ret_is(str("break")), ast::Box<ast::Stmt>(b::stmt_break({}))));
+    if (exits.saw_continue)
+      stmts.push_back(
+          b::stmt_if(ret_is(str("continue")), ast::Box<ast::Stmt>(b::stmt_continue({}))));
     if (!exits.outer_jumps.empty()) {
       ast::Vec<ast::SwitchCase> cases;
       for (auto& [marker, jump] : exits.outer_jumps) {
@@ -1244,10 +1500,14 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
       }
       stmts.push_back(b::stmt_switch(boxed(ast::Expr(ret)), {.cases = std::move(cases)}));
     }
-    *body = b::stmt_block({.stmts = std::move(stmts)});
+    body = b::stmt_block({.stmts = std::move(stmts)});
   }
 
   Mark unresolved_mark_;
+  absl::flat_hash_set<const ast::BlockStmt*> wrap_;
+  const KeptNames& with_names_;
+  // The head bindings of the loop just extracted that take a new context.
+  DeclRenameMap flipped_;
   ast::Vec<ast::VarDeclarator> pending_;
   std::vector<Frame> frames_;
   // The indices of the frames that are not loops, innermost last.
@@ -1274,14 +1534,23 @@ void BlockScoping::visit_mut_program(ast::Program& p) {
     collect.visit_mut_module_items(p.as_module().body);
   else
     collect.visit_mut_stmts(p.as_script().body);
-  keep_names_seen_by_eval(root, kept);
+  KeptNames with_names = kept;
+  KeptNames seen;
+  EvalVisibility visibility(seen);
+  visibility.visit(root);
+  kept.insert(seen.begin(), seen.end());
+  // A script's global bindings are reachable by their name from any code.
+  if (!p.is_module())
+    for (const auto& [id, kind] : root.declared) kept.insert(id);
   DeclRenameMap map;
+  absl::flat_hash_set<const ast::BlockStmt*> wrap;
+  EvalClashes(kept, visibility, map, wrap).visit(root);
   DeclIndex index;
   index.add(root);
   rename(root, index, map, kept);
   if (!map.empty()) sites.apply(map);
   sites = {};
-  BlockScopingVisitor visitor(unresolved_mark_);
+  BlockScopingVisitor visitor(unresolved_mark_, std::move(wrap), with_names);
   if (p.is_module())
     visitor.visit_mut_module_items(p.as_module().body);
   else
