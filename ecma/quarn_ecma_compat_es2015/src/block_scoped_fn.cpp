@@ -97,8 +97,12 @@ void BlockScopedFunctionsPass::visit_mut_block_stmt(ast::BlockStmt& block) {
       ast::Vec<ast::VarDeclarator> decls;
       decls.push_back(b::var_declarator(b::pat_ident(fn.ident),
                                         {.init = ast::Box<ast::Expr>(std::move(value))}));
-      front.push_back(b::stmt_decl(b::decl_var(ast::Box<ast::VarDecl>(
-          b::var_decl(ast::VarDeclKind::Let, {.decls = std::move(decls)})))));
+      // A sloppy block function the resolver bound in its function (or
+      // script) is that function's binding: it stays one once lowered.
+      ast::VarDeclKind kind =
+          fn.ident.ctxt == block.ctxt ? ast::VarDeclKind::Let : ast::VarDeclKind::Var;
+      front.push_back(b::stmt_decl(
+          b::decl_var(ast::Box<ast::VarDecl>(b::var_decl(kind, {.decls = std::move(decls)})))));
       continue;
     }
     back.push_back(std::move(s));

@@ -384,6 +384,18 @@ class ScopedVarRenamer : public ast::NoTypesVisitMut {
     visit_mut_block_stmt(c.body);
     std::tie(in_param_, decl_kind_) = saved;
   }
+  // A function declaration the resolver bound in its block is the block's;
+  // one of sloppy code bound in its function is the function's as well.
+  void visit_mut_fn_decl(ast::FnDecl& d) override {
+    sites_->idents.push_back(&d.ident);
+    ast::VarDeclKind kind = ast::VarDeclKind::Var;
+    if (scope_->kind == ScopeKind::Block && scope_->block && d.ident.ctxt == scope_->block->ctxt)
+      kind = ast::VarDeclKind::Let;
+    scope_->declare(ast::to_id(d.ident), kind);
+    if (scope_->kind == ScopeKind::Block)
+      scope_->log.push_back({nullptr, ast::to_id(d.ident), kind});
+    visit_mut_function(*d.function);
+  }
   void visit_mut_function(ast::Function& f) override {
     visit_mut_decorators(f.decorators);
     with_scope(ScopeKind::Function, [&](ScopedVarRenamer& v) {
@@ -1036,6 +1048,28 @@ class BodyVarHoister : public ast::NoTypesVisitMut {
 
   std::vector<ast::Id> declared;
 
+  // A block function that is its function's binding as well becomes an
+  // assignment at its block's start: `_loop` must not hold the binding.
+  void visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) override {
+    ast::Vec<ast::Stmt> front;
+    for (ast::Stmt& s : stmts) {
+      ast::Decl* d = s.get_decl();
+      if (!d || !d->is_fn()) continue;
+      ast::FnDecl& fn = d->as_fn();
+      if (std::find(vars_.begin(), vars_.end(), ast::to_id(fn.ident)) == vars_.end()) continue;
+      if (std::find(declared.begin(), declared.end(), ast::to_id(fn.ident)) == declared.end())
+        declared.push_back(ast::to_id(fn.ident));
+      ast::Expr value = b::expr_fn(std::move(fn.function), {.ident = fn.ident});
+      front.push_back(b::stmt_expr(boxed(assign_to(fn.ident, std::move(value)))));
+      s = b::stmt_empty();
+    }
+    for (ast::Stmt& s : stmts) visit_mut_stmt(s);
+    if (front.empty()) return;
+    for (ast::Stmt& s : stmts)
+      if (!s.is_empty()) front.push_back(std::move(s));
+    stmts = std::move(front);
+  }
+
   void visit_mut_stmt(ast::Stmt& s) override {
     if (ast::Decl* d = s.get_decl()) {
       if (ast::Box<ast::VarDecl>* v = d->get_var()) {
@@ -1186,8 +1220,18 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
   }
   void visit_mut_block_stmt(ast::BlockStmt& s) override {
     ast::Vec<ast::VarDeclarator> saved = ast::take(pending_);
+    block_ctxts_.push_back(s.ctxt);
     visit_mut_stmts(s.stmts);
+    block_ctxts_.pop_back();
     pending_ = std::move(saved);
+  }
+  // A block function of sloppy code bound in its function is a body `var`
+  // of the loops around it.
+  void visit_mut_fn_decl(ast::FnDecl& d) override {
+    if (!frames_.empty() && frames_.back().kind != FrameKind::Function && !block_ctxts_.empty() &&
+        d.ident.ctxt != block_ctxts_.back())
+      fn_vars_.back().push_back(ast::to_id(d.ident));
+    ast::VisitMut::visit_mut_fn_decl(d);
   }
   void visit_mut_switch_case(ast::SwitchCase& c) override {
     ast::Vec<ast::VarDeclarator> saved = ast::take(pending_);
@@ -1506,6 +1550,7 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
   Mark unresolved_mark_;
   absl::flat_hash_set<const ast::BlockStmt*> wrap_;
   const KeptNames& with_names_;
+  std::vector<SyntaxContext> block_ctxts_;
   // The head bindings of the loop just extracted that take a new context.
   DeclRenameMap flipped_;
   ast::Vec<ast::VarDeclarator> pending_;

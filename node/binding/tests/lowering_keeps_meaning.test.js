@@ -10,10 +10,14 @@ const vm = require('node:vm');
 const acorn = require('acorn');
 const { Compiler } = require('./load.js');
 
-const editions = { esnext: 'latest', es5: 5, es2015: 2015, es2016: 2016, es2017: 2017, es2019: 2019, es2021: 2021 };
+const editions = { esnext: 'latest', es5: 5, es2015: 2015, es2016: 2016, es2017: 2017, es2019: 2019, es2021: 2021, 'ie 11': 5 };
 
-function compile(src, target) {
-  const c = new Compiler({ quarn: JSON.stringify({ jsc: { target } }), extensions: {} });
+// A browser target (`ie 11`) goes through the environment's targets; a group
+// may compile its programs as scripts.
+function compile(src, target, script = false) {
+  const config = target.startsWith('ie ') ? { env: { targets: target } } : { jsc: { target } };
+  if (script) config.isModule = false;
+  const c = new Compiler({ quarn: JSON.stringify(config), extensions: {} });
   const code = c.transformSync('p.js', src).code;
   acorn.parse(code, { ecmaVersion: editions[target], sourceType: 'script' });
   return code;
@@ -101,6 +105,19 @@ const groups = {
       'try { throw 0 } catch (e) { try { throw 1 } catch (x) { { var e = 1; } } log(e); } log(e);',
     ],
   },
+  // A script's global bindings are properties of the global object.
+  'sloppy block functions and a script\'s globals keep their names': {
+    targets: ['es5', 'es2015', 'ie 11'],
+    script: true,
+    programs: [
+      '{ function h() { } } log(typeof globalThis.h, typeof h);',
+      'for (let i = 0; i < 1; i++) { f(() => i); { function b() {} } } function f() {} log(typeof b);',
+      '"use strict"; { function f() { return 1; } } function f() { return 2; } log(globalThis.f(), f());',
+      'eval(); { function c() {} for (let c in { a: 1 }) log(c); }',
+      'function g() { { function k() { return 1; } } return k(); } log(g(), typeof globalThis.k);',
+      'function g() { let k = 2; { function k() { return 1; } } return k; } log(g());',
+    ],
+  },
 };
 
 // Such a `var` under a destructured parameter is an early error, which the
@@ -125,7 +142,7 @@ for (const [name, g] of Object.entries(groups)) {
       const native = await run(src, wrapped);
       assert.doesNotMatch(native, /throws/, src);
       for (const target of g.targets) {
-        const code = compile(src, target);
+        const code = compile(src, target, g.script);
         assert.equal(await run(code, wrapped), native, `${target}: ${src}\n${code}`);
       }
     }
