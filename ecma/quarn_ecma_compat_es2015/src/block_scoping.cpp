@@ -137,7 +137,7 @@ struct VarScope {
   bool eval_dynamic = false;
   std::vector<Atom> eval_names;
   bool has_with = false;
-  // A function's parameters; a plain block's node.
+  // A function's parameters and function declarations; a plain block's node.
   std::vector<ast::Id> params;
   const ast::BlockStmt* block = nullptr;
   // A function whose uses were resolved already (its uses are cleared): the
@@ -388,12 +388,16 @@ class ScopedVarRenamer : public ast::NoTypesVisitMut {
   // one of sloppy code bound in its function is the function's as well.
   void visit_mut_fn_decl(ast::FnDecl& d) override {
     sites_->idents.push_back(&d.ident);
-    ast::VarDeclKind kind = ast::VarDeclKind::Var;
-    if (scope_->kind == ScopeKind::Block && scope_->block && d.ident.ctxt == scope_->block->ctxt)
-      kind = ast::VarDeclKind::Let;
-    scope_->declare(ast::to_id(d.ident), kind);
-    if (scope_->kind == ScopeKind::Block)
-      scope_->log.push_back({nullptr, ast::to_id(d.ident), kind});
+    ast::Id id = ast::to_id(d.ident);
+    if (scope_->kind == ScopeKind::Function) {
+      scope_->params.push_back(id);
+    } else {
+      ast::VarDeclKind kind = scope_->block && d.ident.ctxt == scope_->block->ctxt
+                                  ? ast::VarDeclKind::Let
+                                  : ast::VarDeclKind::Var;
+      scope_->declare(id, kind);
+      scope_->log.push_back({nullptr, id, kind});
+    }
     visit_mut_function(*d.function);
   }
   void visit_mut_function(ast::Function& f) override {
@@ -1585,8 +1589,10 @@ void BlockScoping::visit_mut_program(ast::Program& p) {
   visibility.visit(root);
   kept.insert(seen.begin(), seen.end());
   // A script's global bindings are reachable by their name from any code.
-  if (!p.is_module())
+  if (!p.is_module()) {
     for (const auto& [id, kind] : root.declared) kept.insert(id);
+    for (const ast::Id& id : root.params) kept.insert(id);
+  }
   DeclRenameMap map;
   absl::flat_hash_set<const ast::BlockStmt*> wrap;
   EvalClashes(kept, visibility, map, wrap).visit(root);
