@@ -1188,6 +1188,45 @@ struct Frame {
   // Where the `var`s declared in the body, inner loops' bodies included,
   // start in their function's list (`fn_vars_`).
   size_t body_vars_from = 0;
+  // The body's `let`s and `const`s were listed before it was walked.
+  bool listed = false;
+};
+
+// The `let`s and `const`s a loop body declares itself, listed before its
+// walk: a closure made before the declaration captures it as well. Inner
+// loops, functions and blocks that run as functions list their own, so
+// each declaration is listed once.
+class BodyLexicals : public ast::NoTypesVisitMut {
+ public:
+  BodyLexicals(std::vector<ast::Id>& out, const absl::flat_hash_set<const ast::BlockStmt*>& wrap)
+      : out_(out), wrap_(wrap) {}
+  void visit_mut_var_decl(ast::VarDecl& v) override {
+    std::vector<ast::Id> ids = lexical_binding_ids(v);
+    out_.insert(out_.end(), ids.begin(), ids.end());
+  }
+  void visit_mut_stmt(ast::Stmt& s) override {
+    // An inner `for`'s head is declared where its loop stands.
+    if (s.is_for()) {
+      if (s.as_for().init && s.as_for().init->is_var_decl())
+        visit_mut_var_decl(*s.as_for().init->as_var_decl());
+      return;
+    }
+    if (s.is_for_in() || s.is_for_of() || s.is_while() || s.is_do_while()) return;
+    if (s.is_block() && wrap_.contains(&s.as_block())) return;
+    // Expressions hold no declaration outside the functions they make.
+    if (s.is_expr() || s.is_return() || s.is_throw()) return;
+    if (s.is_decl() && !s.as_decl().is_var()) return;
+    if (s.is_decl()) {
+      visit_mut_var_decl(*s.as_decl().as_var());
+      return;
+    }
+    ast::NoTypesVisitMut::visit_mut_stmt(s);
+  }
+  void visit_mut_expr(ast::Expr&) override {}
+
+ private:
+  std::vector<ast::Id>& out_;
+  const absl::flat_hash_set<const ast::BlockStmt*>& wrap_;
 };
 
 class BlockScopingVisitor : public ast::NoTypesVisitMut {
@@ -1248,7 +1287,7 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
     ast::VarDeclKind saved = decl_kind_;
     decl_kind_ = v.kind;
     if (v.kind == ast::VarDeclKind::Var) note_body_vars(v);
-    if (!frames_.empty() && frames_.back().kind == FrameKind::Loop) {
+    if (!frames_.empty() && frames_.back().kind == FrameKind::Loop && !frames_.back().listed) {
       std::vector<ast::Id> ids = lexical_binding_ids(v);
       Frame& f = frames_.back();
       f.block_bindings.insert(f.block_bindings.end(), ids.begin(), ids.end());
@@ -1353,6 +1392,9 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
   // A loop body that must run as a function of its own is the loop's `_loop`.
   void visit_loop_body(ast::Stmt& body) {
     if (body.is_block() && wrap_.erase(&body.as_block())) frames_.back().captured = true;
+    Frame& frame = frames_.back();
+    BodyLexicals(frame.block_bindings, wrap_).visit_mut_stmt(body);
+    frame.listed = true;
     visit_mut_stmt(body);
   }
   void push_loop(Frame frame) {

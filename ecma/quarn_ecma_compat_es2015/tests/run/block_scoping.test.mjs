@@ -177,6 +177,11 @@ const programs = {
     }
     f();
     log(out.map(function (g) { return g(); }).join());`,
+  'a closure made before the body declares its binding': `
+    var fs = [];
+    for (let i = 0; i < 2; i++) { fs.push(function () { return b; }); let b = i * 10; }
+    for (const j of [2, 3]) { if (j) fs.push(function () { return c; }); const c = j * 10; }
+    log(fs.map(function (f) { return f(); }).join());`,
   // An eval or `with` keeps the names it can reach: a block binding turned
   // `var` must not become the binding of the same name around it.
   'block bindings beside eval and with': `
