@@ -118,6 +118,14 @@ const groups = {
       'function g() { let k = 2; { function k() { return 1; } } return k; } log(g());',
     ],
   },
+  'a for-in or for-of head keeps its kind beside an object rest in the body': {
+    targets: ['es2015', 'es5'],
+    programs: [
+      'for (var y of [1, 2]) { var { ...i } = {}; } log(y);',
+      'for (var y in { a: 1 }) { var { ...i } = { a: 1 }, z = i; } log(y, z);',
+      'for (var { a, ...r } of [{ a: 1, b: 2 }]) {} log(a, r); for (const { ...q } of [{ c: 3 }]) log(q);',
+    ],
+  },
 };
 
 // Such a `var` under a destructured parameter is an early error, which the
