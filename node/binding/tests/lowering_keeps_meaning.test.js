@@ -116,6 +116,9 @@ const groups = {
       'eval(); { function c() {} for (let c in { a: 1 }) log(c); }',
       'function g() { { function k() { return 1; } } return k(); } log(g(), typeof globalThis.k);',
       'function g() { let k = 2; { function k() { return 1; } } return k; } log(g());',
+      'switch (1) { case 0: { function h(a) {} } default: function h(n) {} } log(typeof h);',
+      'try { throw 0; } catch ({}) { function g(x) { return g(); } function g() { return 2; } log(g()); } log(typeof g);',
+      '"use strict"; switch (1) { case 1: log(f()); break; default: function f() { return 3; } } log(typeof f);',
     ],
   },
   'a for-in or for-of head keeps its kind beside an object rest in the body': {
