@@ -66,12 +66,15 @@ const groups = {
       'var f = () => arguments; log(1, typeof f);',
       'var f = (a = 1) => arguments; log(2, typeof f);',
       'var f = async () => arguments; log(3, typeof f);',
+      '{ let f = async () => arguments; log(4, typeof f); } if (1) { let h = async () => typeof arguments; h().then(log); }',
     ],
     wrapped: [
       'var f = () => arguments[1]; log(f("own"));',
       'var f = (a = 1) => arguments[0]; log(f());',
       'var f = async () => arguments[1]; f().then((v) => log(v));',
       'function g() { return () => arguments[0]; } log(g("inner")());',
+      '{ let f = async () => arguments[1]; f().then((v) => log(v)); }',
+      'function g() { { let f = async () => arguments[0]; return f(); } } g("block").then((v) => log(v));',
     ],
   },
   'a __proto__ entry sets the prototype whatever its neighbours need': {
