@@ -1046,9 +1046,29 @@ class SwapContexts : public ast::NoTypesVisitMut {
 // The body's own `var`s belong to the function around the loop: once the
 // body moves into `_loop` they are declared there (`declared`) and become
 // assignments inside.
+// The `var`s of a function in the order declared: each name's last place,
+// so that whether a loop body declares it is one lookup. Those of extracted
+// bodies are declared once, at the function's top (`hoisted`): an outer
+// body extracted later does not move them again.
+struct FnVars {
+  size_t size = 0;
+  absl::flat_hash_map<ast::Id, size_t> last;
+  ast::Vec<ast::VarDeclarator> hoisted;
+  absl::flat_hash_set<ast::Id> hoisted_ids;
+  void add(const ast::Id& id) { last[id] = size++; }
+  bool since(const ast::Id& id, size_t from) const {
+    auto it = last.find(id);
+    return it != last.end() && it->second >= from;
+  }
+  void hoist(const ast::Id& id) {
+    if (hoisted_ids.insert(id).second)
+      hoisted.push_back(b::var_declarator(b::pat_ident(ident_of(id))));
+  }
+};
+
 class BodyVarHoister : public ast::NoTypesVisitMut {
  public:
-  explicit BodyVarHoister(const std::vector<ast::Id>& vars) : vars_(vars) {}
+  BodyVarHoister(const FnVars& vars, size_t from) : vars_(vars), from_(from) {}
 
   std::vector<ast::Id> declared;
 
@@ -1060,9 +1080,8 @@ class BodyVarHoister : public ast::NoTypesVisitMut {
       ast::Decl* d = s.get_decl();
       if (!d || !d->is_fn()) continue;
       ast::FnDecl& fn = d->as_fn();
-      if (std::find(vars_.begin(), vars_.end(), ast::to_id(fn.ident)) == vars_.end()) continue;
-      if (std::find(declared.begin(), declared.end(), ast::to_id(fn.ident)) == declared.end())
-        declared.push_back(ast::to_id(fn.ident));
+      if (!vars_.since(ast::to_id(fn.ident), from_)) continue;
+      declare_id(ast::to_id(fn.ident));
       ast::Expr value = b::expr_fn(std::move(fn.function), {.ident = fn.ident});
       front.push_back(b::stmt_expr(boxed(assign_to(fn.ident, std::move(value)))));
       s = b::stmt_empty();
@@ -1114,14 +1133,16 @@ class BodyVarHoister : public ast::NoTypesVisitMut {
     std::vector<ast::Id> ids;
     pat_ids(p, ids);
     for (const ast::Id& id : ids)
-      if (std::find(vars_.begin(), vars_.end(), id) == vars_.end()) return false;
+      if (!vars_.since(id, from_)) return false;
     return true;
+  }
+  void declare_id(const ast::Id& id) {
+    if (declared_set_.insert(id).second) declared.push_back(id);
   }
   void declare(const ast::Pat& p) {
     std::vector<ast::Id> ids;
     pat_ids(p, ids);
-    for (const ast::Id& id : ids)
-      if (std::find(declared.begin(), declared.end(), id) == declared.end()) declared.push_back(id);
+    for (const ast::Id& id : ids) declare_id(id);
   }
 
   // True when `v` declares body vars; `out` then holds the assignments that
@@ -1173,7 +1194,9 @@ class BodyVarHoister : public ast::NoTypesVisitMut {
     head = b::for_head_pat(std::move(pat));
   }
 
-  const std::vector<ast::Id>& vars_;
+  const FnVars& vars_;
+  size_t from_;
+  absl::flat_hash_set<ast::Id> declared_set_;
 };
 
 // ---- the conversion
@@ -1249,6 +1272,7 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
 
   void visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) override {
     for (ast::ModuleItem& item : items) visit_mut_module_item(item);
+    take_hoisted(&items);
     if (pending_.empty()) return;
     uint32_t i = 0;
     while (i < items.size() && items[i].is_stmt() && is_directive(items[i].as_stmt())) ++i;
@@ -1256,24 +1280,31 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
   }
   void visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) override {
     for (ast::Stmt& s : stmts) visit_mut_stmt(s);
+    take_hoisted(&stmts);
     if (pending_.empty()) return;
     uint32_t i = 0;
     while (i < stmts.size() && is_directive(stmts[i])) ++i;
     stmts.insert(i, var_stmt(ast::take(pending_)));
   }
   void visit_mut_block_stmt(ast::BlockStmt& s) override {
+    const void* saved_list = fn_list_;
+    if (std::exchange(fn_body_next_, false)) fn_list_ = &s.stmts;
     ast::Vec<ast::VarDeclarator> saved = ast::take(pending_);
     block_ctxts_.push_back(s.ctxt);
     visit_mut_stmts(s.stmts);
     block_ctxts_.pop_back();
     pending_ = std::move(saved);
+    fn_list_ = saved_list;
   }
+  // The program's own list, whose declarations take the `var`s of its
+  // extracted loop bodies.
+  void set_program_list(const void* list) { fn_list_ = list; }
   // A block function of sloppy code bound in its function is a body `var`
   // of the loops around it.
   void visit_mut_fn_decl(ast::FnDecl& d) override {
     if (!frames_.empty() && frames_.back().kind != FrameKind::Function && !block_ctxts_.empty() &&
         d.ident.ctxt != block_ctxts_.back())
-      fn_vars_.back().push_back(ast::to_id(d.ident));
+      fn_vars_.back().add(ast::to_id(d.ident));
     ast::VisitMut::visit_mut_fn_decl(d);
   }
   void visit_mut_switch_case(ast::SwitchCase& c) override {
@@ -1383,11 +1414,23 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
   void in_frame(FrameKind kind, F&& visit) {
     frames_.push_back(Frame{kind, {}, {}, false, 0});
     non_loops_.push_back(frames_.size() - 1);
-    if (kind == FrameKind::Function) fn_vars_.emplace_back();
+    if (kind == FrameKind::Function) {
+      fn_vars_.emplace_back();
+      fn_body_next_ = true;
+    }
     visit();
+    fn_body_next_ = false;
     if (kind == FrameKind::Function) fn_vars_.pop_back();
     non_loops_.pop_back();
     frames_.pop_back();
+  }
+  // A function's own list declares the `var`s of its extracted loop bodies
+  // first.
+  void take_hoisted(const void* list) {
+    if (list != fn_list_ || fn_vars_.back().hoisted.empty()) return;
+    ast::Vec<ast::VarDeclarator> all = ast::take(fn_vars_.back().hoisted);
+    for (ast::VarDeclarator& d : pending_) all.push_back(std::move(d));
+    pending_ = std::move(all);
   }
   // A loop body that must run as a function of its own is the loop's `_loop`.
   void visit_loop_body(ast::Stmt& body) {
@@ -1398,7 +1441,7 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
     visit_mut_stmt(body);
   }
   void push_loop(Frame frame) {
-    frame.body_vars_from = fn_vars_.back().size();
+    frame.body_vars_from = fn_vars_.back().size;
     loops_.push_back(frames_.size());
     frames_.push_back(std::move(frame));
   }
@@ -1425,7 +1468,9 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
   void note_body_vars(const ast::VarDecl& v) {
     // Each loop frame reads its body's from where it started in the list.
     if (frames_.empty() || frames_.back().kind == FrameKind::Function) return;
-    for (const ast::VarDeclarator& d : v.decls) pat_ids(d.name, fn_vars_.back());
+    std::vector<ast::Id> ids;
+    for (const ast::VarDeclarator& d : v.decls) pat_ids(d.name, ids);
+    for (const ast::Id& id : ids) fn_vars_.back().add(id);
   }
 
   // A closure sees the per-iteration binding only when a function (or a
@@ -1472,14 +1517,11 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
     // around the loop, not to `_loop`.
     utils::FnEnvHoister hoister(SyntaxContext::empty().apply_mark(unresolved_mark_));
     hoister.visit_mut_stmt(body);
-    const std::vector<ast::Id>& fn_vars = fn_vars_.back();
-    std::vector<ast::Id> body_vars(fn_vars.begin() + static_cast<ptrdiff_t>(frame.body_vars_from),
-                                   fn_vars.end());
-    if (!body_vars.empty()) {
-      BodyVarHoister vars(body_vars);
+    FnVars& fn_vars = fn_vars_.back();
+    if (fn_vars.size > frame.body_vars_from) {
+      BodyVarHoister vars(fn_vars, frame.body_vars_from);
       vars.visit_mut_stmt(body);
-      for (const ast::Id& id : vars.declared)
-        pending_.push_back(b::var_declarator(b::pat_ident(ident_of(id))));
+      for (const ast::Id& id : vars.declared) fn_vars.hoist(id);
     }
     ast::Vec<ast::Box<ast::Expr>> initial;
     for (ast::VarDeclarator& d : std::move(hoister).into_decls()) {
@@ -1606,7 +1648,10 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
   // The indices of the loop frames in `frames_`, ascending.
   std::vector<size_t> loops_;
   // Per function (the program's first), its `var`s in the order declared.
-  std::vector<std::vector<ast::Id>> fn_vars_ = std::vector<std::vector<ast::Id>>(1);
+  std::vector<FnVars> fn_vars_ = std::vector<FnVars>(1);
+  // The next block walked is a function's body.
+  bool fn_body_next_ = false;
+  const void* fn_list_ = nullptr;
   ast::VarDeclKind decl_kind_ = ast::VarDeclKind::Var;
 };
 
@@ -1644,10 +1689,13 @@ void BlockScoping::visit_mut_program(ast::Program& p) {
   if (!map.empty()) sites.apply(map);
   sites = {};
   BlockScopingVisitor visitor(unresolved_mark_, std::move(wrap), with_names);
-  if (p.is_module())
+  if (p.is_module()) {
+    visitor.set_program_list(&p.as_module().body);
     visitor.visit_mut_module_items(p.as_module().body);
-  else
+  } else {
+    visitor.set_program_list(&p.as_script().body);
     visitor.visit_mut_stmts(p.as_script().body);
+  }
 }
 
 }  // namespace quarn::compat::es2015
