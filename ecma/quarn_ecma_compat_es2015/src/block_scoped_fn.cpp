@@ -104,8 +104,21 @@ void BlockScopedFunctionsPass::visit_mut_function(ast::Function& f) {
 
 // A switch's functions are made when the switch starts, whichever case runs:
 // they become bindings in a block around it.
+void BlockScopedFunctionsPass::visit_mut_module_item(ast::ModuleItem& i) {
+  strict_ = true;
+  ast::NoTypesVisitMut::visit_mut_module_item(i);
+}
+
 void BlockScopedFunctionsPass::visit_mut_stmt(ast::Stmt& s) {
+  if (!in_stmt_ && prologue_) {
+    if (!is_str_stmt(s))
+      prologue_ = false;
+    else if (s.as_expr().expr->as_lit().as_str().value == "use strict")
+      strict_ = true;
+  }
+  bool saved = std::exchange(in_stmt_, true);
   ast::NoTypesVisitMut::visit_mut_stmt(s);
+  in_stmt_ = saved;
   if (!s.is_switch()) return;
   ast::SwitchStmt& sw = s.as_switch();
   bool any = false;

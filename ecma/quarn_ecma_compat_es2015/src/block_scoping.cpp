@@ -140,6 +140,8 @@ struct VarScope {
   // A function's parameters and function declarations; a plain block's node.
   std::vector<ast::Id> params;
   const ast::BlockStmt* block = nullptr;
+  // The scope of a loop head's `let`s.
+  bool loop_head = false;
   // A function whose uses were resolved already (its uses are cleared): the
   // functions around it need not walk it again.
   bool resolved = false;
@@ -445,7 +447,10 @@ class ScopedVarRenamer : public ast::NoTypesVisitMut {
       v.visit_mut_stmt(*f.body);
     };
     if (f.init && f.init->is_var_decl() && is_lexical(*f.init->as_var_decl()))
-      with_scope(ScopeKind::Block, walk);
+      with_scope(ScopeKind::Block, [&](ScopedVarRenamer& v) {
+        v.scope_->loop_head = true;
+        walk(v);
+      });
     else
       walk(*this);
   }
@@ -460,7 +465,10 @@ class ScopedVarRenamer : public ast::NoTypesVisitMut {
       v.visit_mut_stmt(body);
     };
     if (left.is_var_decl() && is_lexical(*left.as_var_decl()))
-      with_scope(ScopeKind::Block, walk);
+      with_scope(ScopeKind::Block, [&](ScopedVarRenamer& v) {
+        v.scope_->loop_head = true;
+        walk(v);
+      });
     else
       walk(*this);
   }
@@ -611,8 +619,12 @@ DeclRenameMap::value_type fresh_name(const ast::Id& id) {
 
 // The declarations of the scope and the scopes in it that bear one of the
 // names, renamed in pre-order and declaration order.
+// A block binding that must keep its name (an eval or `with` reaches it)
+// beside a use of the name outside it runs in a function of its own
+// (`wrap`).
 void rename_decls(const VarScope& scope, const std::vector<Atom>& names, DeclIndex& index,
-                  DeclRenameMap& map, const KeptNames& kept) {
+                  DeclRenameMap& map, const KeptNames& kept,
+                  absl::flat_hash_set<const ast::BlockStmt*>& wrap) {
   uint32_t lo = scope.pre, hi = scope.end;
   std::vector<DeclIndex::Entry> found;
   for (const Atom& n : names) {
@@ -625,8 +637,11 @@ void rename_decls(const VarScope& scope, const std::vector<Atom>& names, DeclInd
     // Each declaration found is renamed or kept below: later scopes skip it.
     for (uint32_t k = named.find(static_cast<uint32_t>(first - list.begin()));
          k < list.size() && list[k].pre < hi; k = named.find(k + 1)) {
-      const ast::Id& id = list[k].scope->declared[list[k].index].first;
-      if (!map.contains(id) && !kept.contains(id)) found.push_back(list[k]);
+      const auto& [id, kind] = list[k].scope->declared[list[k].index];
+      if (!map.contains(id) && !kept.contains(id))
+        found.push_back(list[k]);
+      else if (kept.contains(id) && kind != ast::VarDeclKind::Var && list[k].scope->block)
+        wrap.insert(list[k].scope->block);
       named.settle(k);
     }
   }
@@ -640,12 +655,13 @@ void rename_decls(const VarScope& scope, const std::vector<Atom>& names, DeclInd
   }
 }
 
-void rename(VarScope& scope, DeclIndex& index, DeclRenameMap& map, const KeptNames& kept) {
-  for (auto& child : scope.children) ast::deep([&] { rename(*child, index, map, kept); });
+void rename(VarScope& scope, DeclIndex& index, DeclRenameMap& map, const KeptNames& kept,
+            absl::flat_hash_set<const ast::BlockStmt*>& wrap) {
+  for (auto& child : scope.children) ast::deep([&] { rename(*child, index, map, kept, wrap); });
   if (scope.kind == ScopeKind::Block) return;
   Candidates found;
   collect_candidates(scope, index, found);
-  if (!found.names.empty()) rename_decls(scope, found.names, index, map, kept);
+  if (!found.names.empty()) rename_decls(scope, found.names, index, map, kept, wrap);
   scope.resolved = true;
 }
 
@@ -713,9 +729,9 @@ class EvalVisibility {
 class EvalClashes {
  public:
   EvalClashes(const KeptNames& keep, const EvalVisibility& vis, DeclRenameMap& map,
-              absl::flat_hash_set<const ast::BlockStmt*>& wrap)
-      : keep_(keep), vis_(vis), map_(map), wrap_(wrap) {
-    for (const ast::Id& id : keep_) kept_names_.insert(id.sym);
+              absl::flat_hash_set<const ast::BlockStmt*>& wrap, KeptNames& in_body)
+      : keep_(keep), vis_(vis), map_(map), wrap_(wrap), in_body_(in_body) {
+    for (const ast::Id& id : keep_) ++kept_names_[id.sym];
   }
 
   void visit(const VarScope& scope) {
@@ -755,8 +771,13 @@ class EvalClashes {
       const std::vector<const Binding*>& list = by_name[name];
       if (list.size() == 1) {
         // A block binding turned `var` would hide a kept one from an eval.
+        // A kept one turned `var` would hide another kept one of its name
+        // from the code of the function.
         const Binding& b = *list[0];
-        if (b.block && !keep_.contains(b.id) && kept_names_.contains(name)) rename(b.id);
+        if (b.block && !keep_.contains(b.id) && kept_names_.contains(name))
+          rename(b.id);
+        else if (b.block && b.block->block && keep_.contains(b.id) && kept_names_[name] > 1)
+          wrap_.insert(b.block->block);
         continue;
       }
       const Binding* kept = nullptr;
@@ -767,6 +788,8 @@ class EvalClashes {
         if (b == kept) continue;
         if (keep_.contains(b->id) && b->block && b->block->block)
           wrap_.insert(b->block->block);
+        else if (keep_.contains(b->id) && b->block && b->block->loop_head)
+          in_body_.insert(b->id);
         else
           rename(b->id);
       }
@@ -780,7 +803,11 @@ class EvalClashes {
   const EvalVisibility& vis_;
   DeclRenameMap& map_;
   absl::flat_hash_set<const ast::BlockStmt*>& wrap_;
-  absl::flat_hash_set<Atom> kept_names_;
+  // Loop head bindings that keep their names in the loop's `_loop`, the
+  // head's taking another.
+  KeptNames& in_body_;
+  // How many kept bindings bear each name.
+  absl::flat_hash_map<Atom, uint32_t> kept_names_;
 };
 
 // ---- loop-body exits and copy-back
@@ -806,7 +833,7 @@ class LoopExitRewriter : public ast::NoTypesVisitMut {
       : loop_args_(loop_args), plain_(plain) {}
 
   bool saw_break = false, saw_return = false, saw_yield = false, saw_await = false;
-  bool saw_continue = false;
+  bool saw_continue = false, saw_eval = false;
   std::vector<std::pair<std::string, OuterJump>> outer_jumps;
   absl::flat_hash_map<ast::Id, SyntaxContext> mutated;
 
@@ -927,6 +954,15 @@ class LoopExitRewriter : public ast::NoTypesVisitMut {
   void visit_mut_update_expr(ast::UpdateExpr& u) override {
     if (u.arg->is_ident()) note_mutation(ast::to_id(u.arg->as_ident()));
     ast::VisitMut::visit_mut_update_expr(u);
+  }
+  // A direct eval may assign any head binding by its name.
+  void visit_mut_call_expr(ast::CallExpr& c) override {
+    if (c.callee.is_expr() &&
+        ast::is_ident_ref_to(ast::unwrap_parens(*c.callee.as_expr()), "eval")) {
+      saw_eval = true;
+      for (const ast::Id& a : loop_args_) note_mutation(a);
+    }
+    ast::VisitMut::visit_mut_call_expr(c);
   }
   void visit_mut_yield_expr(ast::YieldExpr& y) override {
     ast::VisitMut::visit_mut_yield_expr(y);
@@ -1082,7 +1118,8 @@ class BodyVarHoister : public ast::NoTypesVisitMut {
       ast::FnDecl& fn = d->as_fn();
       if (!vars_.since(ast::to_id(fn.ident), from_)) continue;
       declare_id(ast::to_id(fn.ident));
-      ast::Expr value = b::expr_fn(std::move(fn.function), {.ident = fn.ident});
+      // Unnamed: its body reads the binding, and the assignment names it.
+      ast::Expr value = b::expr_fn(std::move(fn.function));
       front.push_back(b::stmt_expr(boxed(assign_to(fn.ident, std::move(value)))));
       s = b::stmt_empty();
     }
@@ -1173,6 +1210,13 @@ class BodyVarHoister : public ast::NoTypesVisitMut {
     for (ast::VarDeclarator& d : v.decls) {
       declare(d.name);
       if (!d.init) continue;
+      // A lowered block function's expression named as its binding: were it
+      // to keep the name beside the binding's declaration outside `_loop`, the
+      // two would be told apart. The assignment names it.
+      if (ast::FnExpr* fe = (*d.init)->get_fn();
+          fe && fe->ident && d.name.is_ident() &&
+          ast::to_id(*fe->ident) == ast::to_id(d.name.as_ident()))
+        fe->ident = ast::None;
       Result<ast::AssignTarget, ast::Pat> target = ast::assign_target_from_pat(std::move(d.name));
       QUARN_ASSERT(target.is_ok());
       assigns.push_back(boxed(
@@ -1255,8 +1299,11 @@ class BodyLexicals : public ast::NoTypesVisitMut {
 class BlockScopingVisitor : public ast::NoTypesVisitMut {
  public:
   BlockScopingVisitor(Mark unresolved_mark, absl::flat_hash_set<const ast::BlockStmt*> wrap,
-                      const KeptNames& with_names)
-      : unresolved_mark_(unresolved_mark), wrap_(std::move(wrap)), with_names_(with_names) {}
+                      const KeptNames& with_names, const KeptNames& in_body)
+      : unresolved_mark_(unresolved_mark),
+        wrap_(std::move(wrap)),
+        with_names_(with_names),
+        in_body_(in_body) {}
 
   // A block whose bindings must keep their names beside others of the same
   // names runs as a function of its own.
@@ -1436,6 +1483,8 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
   void visit_loop_body(ast::Stmt& body) {
     if (body.is_block() && wrap_.erase(&body.as_block())) frames_.back().captured = true;
     Frame& frame = frames_.back();
+    for (const ast::Id& id : frame.loop_args)
+      if (in_body_.contains(id)) frame.captured = true;
     BodyLexicals(frame.block_bindings, wrap_).visit_mut_stmt(body);
     frame.listed = true;
     visit_mut_stmt(body);
@@ -1558,10 +1607,13 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
     MutatedArgs flipped;
     flipped_.clear();
     for (const auto& [id, c] : mutated) {
-      if (!with_names_.contains(id)) continue;
+      if (!with_names_.contains(id) && !in_body_.contains(id) && !exits.saw_eval) continue;
       flipped.emplace_back(id, c);
       flipped_.emplace(id, ast::Id{id.sym, c});
     }
+    for (const ast::Id& id : frame.loop_args)
+      if (in_body_.contains(id) && !flipped_.contains(id))
+        flipped_.emplace(id, ast::Id{id.sym, SyntaxContext::empty().apply_mark(Mark::make())});
     for (const ast::Id& id : frame.loop_args) {
       const SyntaxContext* c = mutated_ctxt(mutated, id);
       params.push_back(b::param(b::pat_ident(b::ident(id.sym, {.ctxt = c ? *c : id.ctxt}))));
@@ -1638,6 +1690,7 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
   Mark unresolved_mark_;
   absl::flat_hash_set<const ast::BlockStmt*> wrap_;
   const KeptNames& with_names_;
+  const KeptNames& in_body_;
   std::vector<SyntaxContext> block_ctxts_;
   // The head bindings of the loop just extracted that take a new context.
   DeclRenameMap flipped_;
@@ -1682,13 +1735,14 @@ void BlockScoping::visit_mut_program(ast::Program& p) {
   }
   DeclRenameMap map;
   absl::flat_hash_set<const ast::BlockStmt*> wrap;
-  EvalClashes(kept, visibility, map, wrap).visit(root);
+  KeptNames in_body;
+  EvalClashes(kept, visibility, map, wrap, in_body).visit(root);
   DeclIndex index;
   index.add(root);
-  rename(root, index, map, kept);
+  rename(root, index, map, kept, wrap);
   if (!map.empty()) sites.apply(map);
   sites = {};
-  BlockScopingVisitor visitor(unresolved_mark_, std::move(wrap), with_names);
+  BlockScopingVisitor visitor(unresolved_mark_, std::move(wrap), with_names, in_body);
   if (p.is_module()) {
     visitor.set_program_list(&p.as_module().body);
     visitor.visit_mut_module_items(p.as_module().body);
