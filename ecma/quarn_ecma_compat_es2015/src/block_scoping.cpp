@@ -730,9 +730,7 @@ class EvalClashes {
  public:
   EvalClashes(const KeptNames& keep, const EvalVisibility& vis, DeclRenameMap& map,
               absl::flat_hash_set<const ast::BlockStmt*>& wrap, KeptNames& in_body)
-      : keep_(keep), vis_(vis), map_(map), wrap_(wrap), in_body_(in_body) {
-    for (const ast::Id& id : keep_) ++kept_names_[id.sym];
-  }
+      : keep_(keep), vis_(vis), map_(map), wrap_(wrap), in_body_(in_body) {}
 
   void visit(const VarScope& scope) {
     if (scope.kind == ScopeKind::Function && vis_.holds(scope)) settle(scope);
@@ -768,16 +766,20 @@ class EvalClashes {
       if (!dup) list.push_back(&b);
     }
     for (const Atom& name : order) {
-      const std::vector<const Binding*>& list = by_name[name];
-      if (list.size() == 1) {
-        // A block binding turned `var` would hide a kept one from an eval.
-        // A kept one turned `var` would hide another kept one of its name
-        // from the code of the function.
-        const Binding& b = *list[0];
-        if (b.block && !keep_.contains(b.id) && kept_names_.contains(name))
-          rename(b.id);
-        else if (b.block && b.block->block && keep_.contains(b.id) && kept_names_[name] > 1)
-          wrap_.insert(b.block->block);
+      // A block binding no eval or `with` reaches takes a new name: turned
+      // `var`, it might meet any name the function (or the script's global
+      // code) reads by its spelling.
+      std::vector<const Binding*> list;
+      for (const Binding* b : by_name[name]) {
+        if (b->block && !keep_.contains(b->id))
+          rename(b->id);
+        else
+          list.push_back(b);
+      }
+      if (list.size() <= 1) {
+        // A kept one turned `var` would be what any code of the function
+        // (or a script's global code) reads by the name.
+        if (list.size() == 1 && list[0]->block) keep_apart(*list[0]);
         continue;
       }
       const Binding* kept = nullptr;
@@ -786,14 +788,23 @@ class EvalClashes {
       if (!kept) kept = list[0];
       for (const Binding* b : list) {
         if (b == kept) continue;
-        if (keep_.contains(b->id) && b->block && b->block->block)
-          wrap_.insert(b->block->block);
-        else if (keep_.contains(b->id) && b->block && b->block->loop_head)
-          in_body_.insert(b->id);
+        if (keep_.contains(b->id) && b->block)
+          keep_apart(*b);
         else
           rename(b->id);
       }
+      if (kept->block) keep_apart(*kept);
     }
+  }
+  // A kept block binding runs in a function of its own: its block's, or its
+  // loop's `_loop`.
+  void keep_apart(const Binding& b) {
+    if (b.block->block)
+      wrap_.insert(b.block->block);
+    else if (b.block->loop_head)
+      in_body_.insert(b.id);
+    else
+      rename(b.id);
   }
   void rename(const ast::Id& id) {
     if (!map_.contains(id)) map_.insert(fresh_name(id));
@@ -806,8 +817,6 @@ class EvalClashes {
   // Loop head bindings that keep their names in the loop's `_loop`, the
   // head's taking another.
   KeptNames& in_body_;
-  // How many kept bindings bear each name.
-  absl::flat_hash_map<Atom, uint32_t> kept_names_;
 };
 
 // ---- loop-body exits and copy-back
