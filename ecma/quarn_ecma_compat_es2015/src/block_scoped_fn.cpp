@@ -34,11 +34,16 @@ bool has_use_strict(const ast::Vec<ast::Stmt>& stmts) {
 
 // Sloppy code may declare a function twice in one list: the last one is what
 // the name holds when the list starts, the others are never seen.
+// Only plain functions may repeat: with an async function or a generator
+// among them the list is an early error, left for the engine to report.
 void drop_repeated_functions(ast::Vec<ast::Stmt>& stmts) {
   absl::flat_hash_map<ast::Id, uint32_t> last;
-  for (uint32_t i = 0; i < stmts.size(); ++i)
-    if (stmts[i].is_decl() && stmts[i].as_decl().is_fn())
-      last[ast::to_id(stmts[i].as_decl().as_fn().ident)] = i;
+  for (uint32_t i = 0; i < stmts.size(); ++i) {
+    if (!stmts[i].is_decl() || !stmts[i].as_decl().is_fn()) continue;
+    const ast::Function& f = *stmts[i].as_decl().as_fn().function;
+    if (f.is_async || f.is_generator) return;
+    last[ast::to_id(stmts[i].as_decl().as_fn().ident)] = i;
+  }
   if (last.size() == 0) return;
   for (uint32_t i = 0; i < stmts.size(); ++i)
     if (stmts[i].is_decl() && stmts[i].as_decl().is_fn() &&
@@ -119,15 +124,23 @@ void BlockScopedFunctionsPass::visit_mut_stmt(ast::Stmt& s) {
   bool saved = std::exchange(in_stmt_, true);
   ast::NoTypesVisitMut::visit_mut_stmt(s);
   in_stmt_ = saved;
-  if (!s.is_switch()) return;
+  // A strict switch's functions are its own, as a block's; and one with an
+  // async function or a generator may not repeat a name.
+  if (!s.is_switch() || strict_) return;
   ast::SwitchStmt& sw = s.as_switch();
   bool any = false;
-  for (const ast::SwitchCase& c : sw.cases)
-    for (const ast::Stmt& st : c.cons) any = any || (st.is_decl() && st.as_decl().is_fn());
+  for (const ast::SwitchCase& c : sw.cases) {
+    for (const ast::Stmt& st : c.cons) {
+      if (!st.is_decl() || !st.as_decl().is_fn()) continue;
+      const ast::Function& f = *st.as_decl().as_fn().function;
+      if (f.is_async || f.is_generator) return;
+      any = true;
+    }
+  }
   if (!any) return;
   absl::flat_hash_map<ast::Id, uint32_t> at;
   ast::Vec<ast::Stmt> stmts;
-  ast::VarDeclKind kind = strict_ ? ast::VarDeclKind::Let : ast::VarDeclKind::Var;
+  ast::VarDeclKind kind = ast::VarDeclKind::Var;
   for (ast::SwitchCase& c : sw.cases) {
     for (ast::Stmt& st : c.cons) {
       if (!st.is_decl() || !st.as_decl().is_fn()) continue;

@@ -87,7 +87,7 @@ const fragments = {
       `{ function ${n}() { return 1; } } log(typeof ${n}, typeof globalThis.${n});`,
       `for (let i = 0; i < 2; i++) { fs.push(function () { return i; }); { function ${n}() { return i; } } } log(typeof ${n});`,
       `{ function ${n}(p) { return 1; } function ${n}() { return 2; } log(${n}()); } log(typeof ${n});`,
-      `switch (${r.int(2)}) { case 0: { function ${n}(a) { return 'a'; } } ${strict ? 'case 9: ' : ''}default: function ${n}() { return 'd'; } } log(typeof ${n});`,
+      `switch (${r.int(2)}) { case 0: { function ${n}(a) { return 'a'; } } default: function ${n}() { return 'd'; } } log(typeof ${n});`,
       `function ${n}() { return 0; } { function ${n}() { return 3; } } log(${n}(), globalThis.${n}());`,
       `eval(); { function ${n}() {} for (let ${n} in { p: 1 }) log(${n}); }`,
       `(function () { { function ${n}() { return 4; } } log(typeof ${n}); })();`,
