@@ -47,6 +47,8 @@ const shapes = {
   or_in_nested_fns: [250, (n) => `${rep('function f() { ', n)}a || b;${rep(' }', n)}`],
   namespaces: [1000, (n) => `${rep('namespace N { export ', n)}const a = 1;${rep(' }', n)}`, 'deep.ts'],
   for_let_of: [250, (n) => `${rep('for (let i of a) ', n)};`],
+  // Each for-of body makes a closure over its binding and holds the next loop.
+  for_const_of_closures: [250, (n) => `${rep('for (const x of a) { f(() => x); ', n)}${rep('}', n)}`],
   optional_chain: [1000, (n) => `a${rep('?.b', n)};`],
   object_pattern_assign: [1000, (n) => `(${rep('{ a: ', n)}b${rep(' }', n)} = x);`],
   array_pattern_assign: [1000, (n) => `${rep('[', n)}a${rep(']', n)} = x;`],

@@ -130,8 +130,18 @@ struct VarScope {
     ast::VarDeclKind kind;
   };
   std::vector<LogEntry> log;
-  // A direct eval in the scope itself (it sees every binding around it).
+  // A direct eval in the scope itself: one whose text is not known sees
+  // every binding around it (`eval_dynamic`), one of a known text only the
+  // names in it (`eval_names`).
   bool has_eval = false;
+  bool eval_dynamic = false;
+  std::vector<Atom> eval_names;
+  bool has_with = false;
+  // A function's parameters and function declarations; a plain block's node.
+  std::vector<ast::Id> params;
+  const ast::BlockStmt* block = nullptr;
+  // The scope of a loop head's `let`s.
+  bool loop_head = false;
   // A function whose uses were resolved already (its uses are cleared): the
   // functions around it need not walk it again.
   bool resolved = false;
@@ -315,21 +325,27 @@ class ScopedVarRenamer : public ast::NoTypesVisitMut {
       scope_->declare(ast::to_id(n), *decl_kind_);
       if (scope_->kind == ScopeKind::Block)
         scope_->log.push_back({nullptr, ast::to_id(n), *decl_kind_});
-    } else if (!in_param_)
+    } else if (!in_param_) {
       add_usage(ast::to_id(n));
+    } else if (param_pat_ && scope_->kind == ScopeKind::Function) {
+      scope_->params.push_back(ast::to_id(n));
+    }
   }
   void visit_mut_expr(ast::Expr& e) override {
     std::optional<ast::VarDeclKind> saved = decl_kind_;
+    bool saved_pat = std::exchange(param_pat_, false);
     decl_kind_.reset();
     ast::VisitMut::visit_mut_expr(e);
     if (e.is_ident()) add_usage(ast::to_id(e.as_ident()));
     if (const ast::CallExpr* c = e.get_call();
         c && c->callee.is_expr() &&
         ast::is_ident_ref_to(ast::unwrap_parens(*c->callee.as_expr()), "eval"))
-      scope_->has_eval = true;
+      note_eval(*c);
     decl_kind_ = saved;
+    param_pat_ = saved_pat;
   }
   void visit_mut_with_stmt(ast::WithStmt& w) override {
+    scope_->has_with = true;
     visit_mut_expr(*w.obj);
     bool saved = in_with_;
     in_with_ = true;
@@ -355,11 +371,12 @@ class ScopedVarRenamer : public ast::NoTypesVisitMut {
     decl_kind_ = saved;
   }
   void visit_mut_param(ast::Param& p) override {
-    auto saved = std::pair(in_param_, decl_kind_);
+    auto saved = std::tuple(in_param_, param_pat_, decl_kind_);
     in_param_ = true;
+    param_pat_ = true;
     decl_kind_.reset();
     ast::VisitMut::visit_mut_param(p);
-    std::tie(in_param_, decl_kind_) = saved;
+    std::tie(in_param_, param_pat_, decl_kind_) = saved;
   }
   void visit_mut_catch_clause(ast::CatchClause& c) override {
     auto saved = std::pair(in_param_, decl_kind_);
@@ -368,6 +385,22 @@ class ScopedVarRenamer : public ast::NoTypesVisitMut {
     if (c.param) visit_mut_pat(*c.param);
     visit_mut_block_stmt(c.body);
     std::tie(in_param_, decl_kind_) = saved;
+  }
+  // A function declaration the resolver bound in its block is the block's;
+  // one of sloppy code bound in its function is the function's as well.
+  void visit_mut_fn_decl(ast::FnDecl& d) override {
+    sites_->idents.push_back(&d.ident);
+    ast::Id id = ast::to_id(d.ident);
+    if (scope_->kind == ScopeKind::Function) {
+      scope_->params.push_back(id);
+    } else {
+      ast::VarDeclKind kind = scope_->block && d.ident.ctxt == scope_->block->ctxt
+                                  ? ast::VarDeclKind::Let
+                                  : ast::VarDeclKind::Var;
+      scope_->declare(id, kind);
+      scope_->log.push_back({nullptr, id, kind});
+    }
+    visit_mut_function(*d.function);
   }
   void visit_mut_function(ast::Function& f) override {
     visit_mut_decorators(f.decorators);
@@ -378,10 +411,10 @@ class ScopedVarRenamer : public ast::NoTypesVisitMut {
   }
   void visit_mut_arrow_expr(ast::ArrowExpr& a) override {
     with_scope(ScopeKind::Function, [&](ScopedVarRenamer& v) {
-      bool saved = v.in_param_;
-      v.in_param_ = true;
+      auto saved = std::pair(v.in_param_, v.param_pat_);
+      v.in_param_ = v.param_pat_ = true;
       for (ast::Pat& p : a.params) v.visit_mut_pat(p);
-      v.in_param_ = saved;
+      std::tie(v.in_param_, v.param_pat_) = saved;
       if (a.body->is_block_stmt())
         v.visit_mut_stmts(a.body->as_block_stmt().stmts);
       else
@@ -401,7 +434,10 @@ class ScopedVarRenamer : public ast::NoTypesVisitMut {
     });
   }
   void visit_mut_block_stmt(ast::BlockStmt& s) override {
-    with_scope(ScopeKind::Block, [&](ScopedVarRenamer& v) { v.visit_mut_stmts(s.stmts); });
+    with_scope(ScopeKind::Block, [&](ScopedVarRenamer& v) {
+      v.scope_->block = &s;
+      v.visit_mut_stmts(s.stmts);
+    });
   }
   void visit_mut_for_stmt(ast::ForStmt& f) override {
     auto walk = [&](ScopedVarRenamer& v) {
@@ -411,7 +447,10 @@ class ScopedVarRenamer : public ast::NoTypesVisitMut {
       v.visit_mut_stmt(*f.body);
     };
     if (f.init && f.init->is_var_decl() && is_lexical(*f.init->as_var_decl()))
-      with_scope(ScopeKind::Block, walk);
+      with_scope(ScopeKind::Block, [&](ScopedVarRenamer& v) {
+        v.scope_->loop_head = true;
+        walk(v);
+      });
     else
       walk(*this);
   }
@@ -426,9 +465,46 @@ class ScopedVarRenamer : public ast::NoTypesVisitMut {
       v.visit_mut_stmt(body);
     };
     if (left.is_var_decl() && is_lexical(*left.as_var_decl()))
-      with_scope(ScopeKind::Block, walk);
+      with_scope(ScopeKind::Block, [&](ScopedVarRenamer& v) {
+        v.scope_->loop_head = true;
+        walk(v);
+      });
     else
       walk(*this);
+  }
+  // The names an eval of a known text can reach are the identifiers in it.
+  void note_eval(const ast::CallExpr& c) {
+    scope_->has_eval = true;
+    if (c.args.empty()) return;
+    const ast::ExprOrSpread& a = c.args[0];
+    if (a.spread || !a.expr->is_lit()) {
+      scope_->eval_dynamic = true;
+      return;
+    }
+    const ast::Lit& lit = a.expr->as_lit();
+    if (!lit.is_str()) return;
+    std::string_view text = lit.as_str().value.str();
+    auto word = [](char ch) {
+      return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
+             ch == '_' || ch == '$';
+    };
+    for (char ch : text) {
+      // Escapes and other letters spell names this scan does not read.
+      if (ch == '\\' || static_cast<unsigned char>(ch) >= 0x80) {
+        scope_->eval_dynamic = true;
+        return;
+      }
+    }
+    for (size_t i = 0; i < text.size();) {
+      if (!word(text[i])) {
+        ++i;
+        continue;
+      }
+      size_t j = i;
+      while (j < text.size() && word(text[j])) ++j;
+      scope_->eval_names.push_back(Atom(text.substr(i, j - i)));
+      i = j;
+    }
   }
   void add_usage(const ast::Id& id) {
     if (in_with_) kept_->insert(id);
@@ -457,6 +533,8 @@ class ScopedVarRenamer : public ast::NoTypesVisitMut {
   KeptNames* kept_;
   RenameSites* sites_;
   bool in_param_ = false;
+  // In a parameter's own pattern, outside its default values.
+  bool param_pat_ = false;
   bool in_with_ = false;
   std::optional<ast::VarDeclKind> decl_kind_;
 };
@@ -534,10 +612,19 @@ void collect_candidates(VarScope& scope, const DeclIndex& index, Candidates& fou
     if (!child->resolved) ast::deep([&] { collect_candidates(*child, index, found); });
 }
 
+DeclRenameMap::value_type fresh_name(const ast::Id& id) {
+  return {id, ast::Id{Atom("_$" + std::string(id.sym.str())),
+                      SyntaxContext::empty().apply_mark(Mark::make())}};
+}
+
 // The declarations of the scope and the scopes in it that bear one of the
 // names, renamed in pre-order and declaration order.
+// A block binding that must keep its name (an eval or `with` reaches it)
+// beside a use of the name outside it runs in a function of its own
+// (`wrap`).
 void rename_decls(const VarScope& scope, const std::vector<Atom>& names, DeclIndex& index,
-                  DeclRenameMap& map, const KeptNames& kept) {
+                  DeclRenameMap& map, const KeptNames& kept,
+                  absl::flat_hash_set<const ast::BlockStmt*>& wrap) {
   uint32_t lo = scope.pre, hi = scope.end;
   std::vector<DeclIndex::Entry> found;
   for (const Atom& n : names) {
@@ -550,8 +637,11 @@ void rename_decls(const VarScope& scope, const std::vector<Atom>& names, DeclInd
     // Each declaration found is renamed or kept below: later scopes skip it.
     for (uint32_t k = named.find(static_cast<uint32_t>(first - list.begin()));
          k < list.size() && list[k].pre < hi; k = named.find(k + 1)) {
-      const ast::Id& id = list[k].scope->declared[list[k].index].first;
-      if (!map.contains(id) && !kept.contains(id)) found.push_back(list[k]);
+      const auto& [id, kind] = list[k].scope->declared[list[k].index];
+      if (!map.contains(id) && !kept.contains(id))
+        found.push_back(list[k]);
+      else if (kept.contains(id) && kind != ast::VarDeclKind::Var && list[k].scope->block)
+        wrap.insert(list[k].scope->block);
       named.settle(k);
     }
   }
@@ -561,29 +651,173 @@ void rename_decls(const VarScope& scope, const std::vector<Atom>& names, DeclInd
   for (const DeclIndex::Entry& e : found) {
     const ast::Id& id = e.scope->declared[e.index].first;
     if (map.contains(id) || kept.contains(id)) continue;
-    map.emplace(id, ast::Id{Atom("_$" + std::string(id.sym.str())),
-                            SyntaxContext::empty().apply_mark(Mark::make())});
+    map.insert(fresh_name(id));
   }
 }
 
-void rename(VarScope& scope, DeclIndex& index, DeclRenameMap& map, const KeptNames& kept) {
-  for (auto& child : scope.children) ast::deep([&] { rename(*child, index, map, kept); });
+void rename(VarScope& scope, DeclIndex& index, DeclRenameMap& map, const KeptNames& kept,
+            absl::flat_hash_set<const ast::BlockStmt*>& wrap) {
+  for (auto& child : scope.children) ast::deep([&] { rename(*child, index, map, kept, wrap); });
   if (scope.kind == ScopeKind::Block) return;
   Candidates found;
   collect_candidates(scope, index, found);
-  if (!found.names.empty()) rename_decls(scope, found.names, index, map, kept);
+  if (!found.names.empty()) rename_decls(scope, found.names, index, map, kept, wrap);
   scope.resolved = true;
 }
 
-// The bindings of every scope that holds a direct eval, itself or deeper.
-bool keep_names_seen_by_eval(const VarScope& scope, KeptNames& kept) {
-  bool eval = scope.has_eval;
-  for (const auto& child : scope.children)
-    ast::deep([&] { eval |= keep_names_seen_by_eval(*child, kept); });
-  if (eval)
-    for (const auto& [id, kind] : scope.declared) kept.insert(id);
-  return eval;
-}
+// The bindings a direct eval can see: those of the scopes around it that no
+// nearer binding of the name hides (or, for an eval of a known text, those
+// its names reach). Each name keeps a stack of its bindings; an eval of an
+// unknown text is counted, and a binding saw one when the count grew while
+// it was on top. Returns whether the scope holds an eval or `with`.
+class EvalVisibility {
+ public:
+  explicit EvalVisibility(KeptNames& seen) : seen_(seen) {}
+
+  bool visit(const VarScope& scope) {
+    std::vector<const ast::Id*> pushed;
+    auto push = [&](const ast::Id& id) {
+      std::vector<Entry>& stack = stacks_[id.sym];
+      if (!stack.empty()) {
+        if (stack.back().id == id) return;
+        stack.back().seen += count_ - stack.back().since;
+      }
+      stack.push_back({id, count_, 0});
+      pushed.push_back(&id);
+    };
+    for (const ast::Id& id : scope.params) push(id);
+    for (const auto& [id, kind] : scope.declared) push(id);
+    if (scope.eval_dynamic) ++count_;
+    for (const Atom& name : scope.eval_names) {
+      auto it = stacks_.find(name);
+      if (it != stacks_.end() && !it->second.empty()) seen_.insert(it->second.back().id);
+    }
+    bool holds = scope.has_eval || scope.has_with;
+    for (const auto& child : scope.children) ast::deep([&] { holds |= visit(*child); });
+    for (auto it = pushed.rbegin(); it != pushed.rend(); ++it) {
+      std::vector<Entry>& stack = stacks_[(*it)->sym];
+      Entry& e = stack.back();
+      if (e.seen + (count_ - e.since) > 0) seen_.insert(e.id);
+      stack.pop_back();
+      if (!stack.empty()) stack.back().since = count_;
+    }
+    holds_[&scope] = holds;
+    return holds;
+  }
+  bool holds(const VarScope& scope) const {
+    auto it = holds_.find(&scope);
+    return it != holds_.end() && it->second;
+  }
+
+ private:
+  struct Entry {
+    ast::Id id;
+    uint64_t since;
+    uint64_t seen;
+  };
+  KeptNames& seen_;
+  absl::flat_hash_map<Atom, std::vector<Entry>> stacks_;
+  absl::flat_hash_map<const VarScope*, bool> holds_;
+  uint64_t count_ = 0;
+};
+
+// A block binding turned `var` shares its function with the function's own
+// bindings. Where an eval or `with` is, the renaming after this pass leaves
+// the user's names as they are, so two bindings of one name would become one:
+// the one an eval or `with` cannot reach takes a new name here; when both
+// must keep the name, the inner block becomes a function of its own (`wrap`).
+class EvalClashes {
+ public:
+  EvalClashes(const KeptNames& keep, const EvalVisibility& vis, DeclRenameMap& map,
+              absl::flat_hash_set<const ast::BlockStmt*>& wrap, KeptNames& in_body)
+      : keep_(keep), vis_(vis), map_(map), wrap_(wrap), in_body_(in_body) {}
+
+  void visit(const VarScope& scope) {
+    if (scope.kind == ScopeKind::Function && vis_.holds(scope)) settle(scope);
+    for (const auto& child : scope.children) ast::deep([&] { visit(*child); });
+  }
+
+ private:
+  struct Binding {
+    ast::Id id;
+    const VarScope* block;  // null for the function's own
+  };
+
+  void collect(const VarScope& block, std::vector<Binding>& out) {
+    for (const auto& [id, kind] : block.declared)
+      if (kind != ast::VarDeclKind::Var) out.push_back({id, &block});
+    for (const auto& child : block.children)
+      if (child->kind == ScopeKind::Block) ast::deep([&] { collect(*child, out); });
+  }
+
+  void settle(const VarScope& fn) {
+    std::vector<Binding> all;
+    for (const ast::Id& id : fn.params) all.push_back({id, nullptr});
+    for (const auto& [id, kind] : fn.declared) all.push_back({id, nullptr});
+    for (const auto& child : fn.children)
+      if (child->kind == ScopeKind::Block) collect(*child, all);
+    absl::flat_hash_map<Atom, std::vector<const Binding*>> by_name;
+    std::vector<Atom> order;
+    for (const Binding& b : all) {
+      std::vector<const Binding*>& list = by_name[b.id.sym];
+      if (list.empty()) order.push_back(b.id.sym);
+      bool dup = false;
+      for (const Binding* o : list) dup = dup || o->id == b.id;
+      if (!dup) list.push_back(&b);
+    }
+    for (const Atom& name : order) {
+      // A block binding no eval or `with` reaches takes a new name: turned
+      // `var`, it might meet any name the function (or the script's global
+      // code) reads by its spelling.
+      std::vector<const Binding*> list;
+      for (const Binding* b : by_name[name]) {
+        if (b->block && !keep_.contains(b->id))
+          rename(b->id);
+        else
+          list.push_back(b);
+      }
+      if (list.size() <= 1) {
+        // A kept one turned `var` would be what any code of the function
+        // (or a script's global code) reads by the name.
+        if (list.size() == 1 && list[0]->block) keep_apart(*list[0]);
+        continue;
+      }
+      const Binding* kept = nullptr;
+      for (const Binding* b : list)
+        if (keep_.contains(b->id) && (!kept || (kept->block && !b->block))) kept = b;
+      if (!kept) kept = list[0];
+      for (const Binding* b : list) {
+        if (b == kept) continue;
+        if (keep_.contains(b->id) && b->block)
+          keep_apart(*b);
+        else
+          rename(b->id);
+      }
+      if (kept->block) keep_apart(*kept);
+    }
+  }
+  // A kept block binding runs in a function of its own: its block's, or its
+  // loop's `_loop`.
+  void keep_apart(const Binding& b) {
+    if (b.block->block)
+      wrap_.insert(b.block->block);
+    else if (b.block->loop_head)
+      in_body_.insert(b.id);
+    else
+      rename(b.id);
+  }
+  void rename(const ast::Id& id) {
+    if (!map_.contains(id)) map_.insert(fresh_name(id));
+  }
+
+  const KeptNames& keep_;
+  const EvalVisibility& vis_;
+  DeclRenameMap& map_;
+  absl::flat_hash_set<const ast::BlockStmt*>& wrap_;
+  // Loop head bindings that keep their names in the loop's `_loop`, the
+  // head's taking another.
+  KeptNames& in_body_;
+};
 
 // ---- loop-body exits and copy-back
 
@@ -604,9 +838,11 @@ const SyntaxContext* mutated_ctxt(const MutatedArgs& m, const ast::Id& id) {
 
 class LoopExitRewriter : public ast::NoTypesVisitMut {
  public:
-  explicit LoopExitRewriter(const std::vector<ast::Id>& loop_args) : loop_args_(loop_args) {}
+  LoopExitRewriter(const std::vector<ast::Id>& loop_args, bool plain)
+      : loop_args_(loop_args), plain_(plain) {}
 
   bool saw_break = false, saw_return = false, saw_yield = false, saw_await = false;
+  bool saw_continue = false, saw_eval = false;
   std::vector<std::pair<std::string, OuterJump>> outer_jumps;
   absl::flat_hash_map<ast::Id, SyntaxContext> mutated;
 
@@ -661,6 +897,8 @@ class LoopExitRewriter : public ast::NoTypesVisitMut {
       if (c.label) {
         marker += "|" + std::string(c.label->sym.str());
         note_jump(marker, {false, *c.label});
+      } else if (plain_) {
+        saw_continue = true;
       }
       s = b::stmt_return({.span = span, .arg = boxed(str(marker, span))});
       return;
@@ -726,6 +964,15 @@ class LoopExitRewriter : public ast::NoTypesVisitMut {
     if (u.arg->is_ident()) note_mutation(ast::to_id(u.arg->as_ident()));
     ast::VisitMut::visit_mut_update_expr(u);
   }
+  // A direct eval may assign any head binding by its name.
+  void visit_mut_call_expr(ast::CallExpr& c) override {
+    if (c.callee.is_expr() &&
+        ast::is_ident_ref_to(ast::unwrap_parens(*c.callee.as_expr()), "eval")) {
+      saw_eval = true;
+      for (const ast::Id& a : loop_args_) note_mutation(a);
+    }
+    ast::VisitMut::visit_mut_call_expr(c);
+  }
   void visit_mut_yield_expr(ast::YieldExpr& y) override {
     ast::VisitMut::visit_mut_yield_expr(y);
     saw_yield = true;
@@ -766,6 +1013,7 @@ class LoopExitRewriter : public ast::NoTypesVisitMut {
   }
 
   const std::vector<ast::Id>& loop_args_;
+  bool plain_;
   absl::flat_hash_set<Atom> inner_labels_;
   bool inside_switch_case_ = false;
   bool inside_inner_loop_ = false;
@@ -822,14 +1070,74 @@ class MutatedVarRenamer : public ast::NoTypesVisitMut {
   bool nested_ = false;
 };
 
+// Exchanges two contexts of each name.
+class SwapContexts : public ast::NoTypesVisitMut {
+ public:
+  explicit SwapContexts(const MutatedArgs& pairs) : pairs_(pairs) {}
+  void visit_mut_ident(ast::Ident& i) override {
+    for (const auto& [id, c] : pairs_) {
+      if (i.sym != id.sym) continue;
+      if (i.ctxt == id.ctxt)
+        i.ctxt = c;
+      else if (i.ctxt == c)
+        i.ctxt = id.ctxt;
+    }
+  }
+
+ private:
+  const MutatedArgs& pairs_;
+};
+
 // The body's own `var`s belong to the function around the loop: once the
 // body moves into `_loop` they are declared there (`declared`) and become
 // assignments inside.
+// The `var`s of a function in the order declared: each name's last place,
+// so that whether a loop body declares it is one lookup. Those of extracted
+// bodies are declared once, at the function's top (`hoisted`): an outer
+// body extracted later does not move them again.
+struct FnVars {
+  size_t size = 0;
+  absl::flat_hash_map<ast::Id, size_t> last;
+  ast::Vec<ast::VarDeclarator> hoisted;
+  absl::flat_hash_set<ast::Id> hoisted_ids;
+  void add(const ast::Id& id) { last[id] = size++; }
+  bool since(const ast::Id& id, size_t from) const {
+    auto it = last.find(id);
+    return it != last.end() && it->second >= from;
+  }
+  void hoist(const ast::Id& id) {
+    if (hoisted_ids.insert(id).second)
+      hoisted.push_back(b::var_declarator(b::pat_ident(ident_of(id))));
+  }
+};
+
 class BodyVarHoister : public ast::NoTypesVisitMut {
  public:
-  explicit BodyVarHoister(const std::vector<ast::Id>& vars) : vars_(vars) {}
+  BodyVarHoister(const FnVars& vars, size_t from) : vars_(vars), from_(from) {}
 
   std::vector<ast::Id> declared;
+
+  // A block function that is its function's binding as well becomes an
+  // assignment at its block's start: `_loop` must not hold the binding.
+  void visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) override {
+    ast::Vec<ast::Stmt> front;
+    for (ast::Stmt& s : stmts) {
+      ast::Decl* d = s.get_decl();
+      if (!d || !d->is_fn()) continue;
+      ast::FnDecl& fn = d->as_fn();
+      if (!vars_.since(ast::to_id(fn.ident), from_)) continue;
+      declare_id(ast::to_id(fn.ident));
+      // Unnamed: its body reads the binding, and the assignment names it.
+      ast::Expr value = b::expr_fn(std::move(fn.function));
+      front.push_back(b::stmt_expr(boxed(assign_to(fn.ident, std::move(value)))));
+      s = b::stmt_empty();
+    }
+    for (ast::Stmt& s : stmts) visit_mut_stmt(s);
+    if (front.empty()) return;
+    for (ast::Stmt& s : stmts)
+      if (!s.is_empty()) front.push_back(std::move(s));
+    stmts = std::move(front);
+  }
 
   void visit_mut_stmt(ast::Stmt& s) override {
     if (ast::Decl* d = s.get_decl()) {
@@ -871,14 +1179,16 @@ class BodyVarHoister : public ast::NoTypesVisitMut {
     std::vector<ast::Id> ids;
     pat_ids(p, ids);
     for (const ast::Id& id : ids)
-      if (std::find(vars_.begin(), vars_.end(), id) == vars_.end()) return false;
+      if (!vars_.since(id, from_)) return false;
     return true;
+  }
+  void declare_id(const ast::Id& id) {
+    if (declared_set_.insert(id).second) declared.push_back(id);
   }
   void declare(const ast::Pat& p) {
     std::vector<ast::Id> ids;
     pat_ids(p, ids);
-    for (const ast::Id& id : ids)
-      if (std::find(declared.begin(), declared.end(), id) == declared.end()) declared.push_back(id);
+    for (const ast::Id& id : ids) declare_id(id);
   }
 
   // True when `v` declares body vars; `out` then holds the assignments that
@@ -909,6 +1219,13 @@ class BodyVarHoister : public ast::NoTypesVisitMut {
     for (ast::VarDeclarator& d : v.decls) {
       declare(d.name);
       if (!d.init) continue;
+      // A lowered block function's expression named as its binding: were it
+      // to keep the name beside the binding's declaration outside `_loop`, the
+      // two would be told apart. The assignment names it.
+      if (ast::FnExpr* fe = (*d.init)->get_fn();
+          fe && fe->ident && d.name.is_ident() &&
+          ast::to_id(*fe->ident) == ast::to_id(d.name.as_ident()))
+        fe->ident = ast::None;
       Result<ast::AssignTarget, ast::Pat> target = ast::assign_target_from_pat(std::move(d.name));
       QUARN_ASSERT(target.is_ok());
       assigns.push_back(boxed(
@@ -930,7 +1247,9 @@ class BodyVarHoister : public ast::NoTypesVisitMut {
     head = b::for_head_pat(std::move(pat));
   }
 
-  const std::vector<ast::Id>& vars_;
+  const FnVars& vars_;
+  size_t from_;
+  absl::flat_hash_set<ast::Id> declared_set_;
 };
 
 // ---- the conversion
@@ -945,14 +1264,71 @@ struct Frame {
   // Where the `var`s declared in the body, inner loops' bodies included,
   // start in their function's list (`fn_vars_`).
   size_t body_vars_from = 0;
+  // The body's `let`s and `const`s were listed before it was walked.
+  bool listed = false;
+};
+
+// The `let`s and `const`s a loop body declares itself, listed before its
+// walk: a closure made before the declaration captures it as well. Inner
+// loops, functions and blocks that run as functions list their own, so
+// each declaration is listed once.
+class BodyLexicals : public ast::NoTypesVisitMut {
+ public:
+  BodyLexicals(std::vector<ast::Id>& out, const absl::flat_hash_set<const ast::BlockStmt*>& wrap)
+      : out_(out), wrap_(wrap) {}
+  void visit_mut_var_decl(ast::VarDecl& v) override {
+    std::vector<ast::Id> ids = lexical_binding_ids(v);
+    out_.insert(out_.end(), ids.begin(), ids.end());
+  }
+  void visit_mut_stmt(ast::Stmt& s) override {
+    // An inner `for`'s head is declared where its loop stands.
+    if (s.is_for()) {
+      if (s.as_for().init && s.as_for().init->is_var_decl())
+        visit_mut_var_decl(*s.as_for().init->as_var_decl());
+      return;
+    }
+    if (s.is_for_in() || s.is_for_of() || s.is_while() || s.is_do_while()) return;
+    if (s.is_block() && wrap_.contains(&s.as_block())) return;
+    // Expressions hold no declaration outside the functions they make.
+    if (s.is_expr() || s.is_return() || s.is_throw()) return;
+    if (s.is_decl() && !s.as_decl().is_var()) return;
+    if (s.is_decl()) {
+      visit_mut_var_decl(*s.as_decl().as_var());
+      return;
+    }
+    ast::NoTypesVisitMut::visit_mut_stmt(s);
+  }
+  void visit_mut_expr(ast::Expr&) override {}
+
+ private:
+  std::vector<ast::Id>& out_;
+  const absl::flat_hash_set<const ast::BlockStmt*>& wrap_;
 };
 
 class BlockScopingVisitor : public ast::NoTypesVisitMut {
  public:
-  explicit BlockScopingVisitor(Mark unresolved_mark) : unresolved_mark_(unresolved_mark) {}
+  BlockScopingVisitor(Mark unresolved_mark, absl::flat_hash_set<const ast::BlockStmt*> wrap,
+                      const KeptNames& with_names, const KeptNames& in_body)
+      : unresolved_mark_(unresolved_mark),
+        wrap_(std::move(wrap)),
+        with_names_(with_names),
+        in_body_(in_body) {}
+
+  // A block whose bindings must keep their names beside others of the same
+  // names runs as a function of its own.
+  void visit_mut_stmt(ast::Stmt& s) override {
+    if (!s.is_block() || !wrap_.contains(&s.as_block())) {
+      ast::VisitMut::visit_mut_stmt(s);
+      return;
+    }
+    push_loop(Frame{FrameKind::Loop, {}, {}, true, 0});
+    visit_mut_block_stmt(s.as_block());
+    extract_body(s, true);
+  }
 
   void visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) override {
     for (ast::ModuleItem& item : items) visit_mut_module_item(item);
+    take_hoisted(&items);
     if (pending_.empty()) return;
     uint32_t i = 0;
     while (i < items.size() && items[i].is_stmt() && is_directive(items[i].as_stmt())) ++i;
@@ -960,15 +1336,32 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
   }
   void visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) override {
     for (ast::Stmt& s : stmts) visit_mut_stmt(s);
+    take_hoisted(&stmts);
     if (pending_.empty()) return;
     uint32_t i = 0;
     while (i < stmts.size() && is_directive(stmts[i])) ++i;
     stmts.insert(i, var_stmt(ast::take(pending_)));
   }
   void visit_mut_block_stmt(ast::BlockStmt& s) override {
+    const void* saved_list = fn_list_;
+    if (std::exchange(fn_body_next_, false)) fn_list_ = &s.stmts;
     ast::Vec<ast::VarDeclarator> saved = ast::take(pending_);
+    block_ctxts_.push_back(s.ctxt);
     visit_mut_stmts(s.stmts);
+    block_ctxts_.pop_back();
     pending_ = std::move(saved);
+    fn_list_ = saved_list;
+  }
+  // The program's own list, whose declarations take the `var`s of its
+  // extracted loop bodies.
+  void set_program_list(const void* list) { fn_list_ = list; }
+  // A block function of sloppy code bound in its function is a body `var`
+  // of the loops around it.
+  void visit_mut_fn_decl(ast::FnDecl& d) override {
+    if (!frames_.empty() && frames_.back().kind != FrameKind::Function && !block_ctxts_.empty() &&
+        d.ident.ctxt != block_ctxts_.back())
+      fn_vars_.back().add(ast::to_id(d.ident));
+    ast::VisitMut::visit_mut_fn_decl(d);
   }
   void visit_mut_switch_case(ast::SwitchCase& c) override {
     ast::Vec<ast::VarDeclarator> saved = ast::take(pending_);
@@ -981,7 +1374,7 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
     ast::VarDeclKind saved = decl_kind_;
     decl_kind_ = v.kind;
     if (v.kind == ast::VarDeclKind::Var) note_body_vars(v);
-    if (!frames_.empty() && frames_.back().kind == FrameKind::Loop) {
+    if (!frames_.empty() && frames_.back().kind == FrameKind::Loop && !frames_.back().listed) {
       std::vector<ast::Id> ids = lexical_binding_ids(v);
       Frame& f = frames_.back();
       f.block_bindings.insert(f.block_bindings.end(), ids.begin(), ids.end());
@@ -1046,23 +1439,30 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
     if (f.test) visit_mut_expr(**f.test);
     if (f.update) visit_mut_expr(**f.update);
     push_loop(std::move(frame));
-    visit_mut_stmt(*f.body);
-    extract_loop_body(f.body);
+    visit_loop_body(*f.body);
+    extract_body(*f.body, false);
+    if (!flipped_.empty()) {
+      ApplyRenames apply(flipped_);
+      if (f.init) apply.visit_mut_var_decl_or_expr(*f.init);
+      if (f.test) apply.visit_mut_expr(**f.test);
+      if (f.update) apply.visit_mut_expr(**f.update);
+      flipped_.clear();
+    }
     unwrap_single_statement_block(f.body, wrapped);
   }
   void visit_mut_for_in_stmt(ast::ForInStmt& f) override { for_in_of(f.left, f.right, f.body); }
   void visit_mut_for_of_stmt(ast::ForOfStmt& f) override { for_in_of(f.left, f.right, f.body); }
   void visit_mut_while_stmt(ast::WhileStmt& w) override {
     push_loop(Frame{FrameKind::Loop, {}, {}, false, 0});
-    visit_mut_stmt(*w.body);
+    visit_loop_body(*w.body);
     visit_mut_expr(*w.test);
-    extract_loop_body(w.body);
+    extract_body(*w.body, false);
   }
   void visit_mut_do_while_stmt(ast::DoWhileStmt& w) override {
     push_loop(Frame{FrameKind::Loop, {}, {}, false, 0});
-    visit_mut_stmt(*w.body);
+    visit_loop_body(*w.body);
     visit_mut_expr(*w.test);
-    extract_loop_body(w.body);
+    extract_body(*w.body, false);
   }
 
  private:
@@ -1070,14 +1470,36 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
   void in_frame(FrameKind kind, F&& visit) {
     frames_.push_back(Frame{kind, {}, {}, false, 0});
     non_loops_.push_back(frames_.size() - 1);
-    if (kind == FrameKind::Function) fn_vars_.emplace_back();
+    if (kind == FrameKind::Function) {
+      fn_vars_.emplace_back();
+      fn_body_next_ = true;
+    }
     visit();
+    fn_body_next_ = false;
     if (kind == FrameKind::Function) fn_vars_.pop_back();
     non_loops_.pop_back();
     frames_.pop_back();
   }
+  // A function's own list declares the `var`s of its extracted loop bodies
+  // first.
+  void take_hoisted(const void* list) {
+    if (list != fn_list_ || fn_vars_.back().hoisted.empty()) return;
+    ast::Vec<ast::VarDeclarator> all = ast::take(fn_vars_.back().hoisted);
+    for (ast::VarDeclarator& d : pending_) all.push_back(std::move(d));
+    pending_ = std::move(all);
+  }
+  // A loop body that must run as a function of its own is the loop's `_loop`.
+  void visit_loop_body(ast::Stmt& body) {
+    if (body.is_block() && wrap_.erase(&body.as_block())) frames_.back().captured = true;
+    Frame& frame = frames_.back();
+    for (const ast::Id& id : frame.loop_args)
+      if (in_body_.contains(id)) frame.captured = true;
+    BodyLexicals(frame.block_bindings, wrap_).visit_mut_stmt(body);
+    frame.listed = true;
+    visit_mut_stmt(body);
+  }
   void push_loop(Frame frame) {
-    frame.body_vars_from = fn_vars_.back().size();
+    frame.body_vars_from = fn_vars_.back().size;
     loops_.push_back(frames_.size());
     frames_.push_back(std::move(frame));
   }
@@ -1092,15 +1514,21 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
     in_frame(FrameKind::Block, [&] { visit_mut_for_head(left); });
     visit_mut_expr(*right);
     push_loop(std::move(frame));
-    visit_mut_stmt(*body);
-    extract_loop_body(body);
+    visit_loop_body(*body);
+    extract_body(*body, false);
+    if (!flipped_.empty()) {
+      ApplyRenames(flipped_).visit_mut_for_head(left);
+      flipped_.clear();
+    }
     unwrap_single_statement_block(body, wrapped);
   }
 
   void note_body_vars(const ast::VarDecl& v) {
     // Each loop frame reads its body's from where it started in the list.
     if (frames_.empty() || frames_.back().kind == FrameKind::Function) return;
-    for (const ast::VarDeclarator& d : v.decls) pat_ids(d.name, fn_vars_.back());
+    std::vector<ast::Id> ids;
+    for (const ast::VarDeclarator& d : v.decls) pat_ids(d.name, ids);
+    for (const ast::Id& id : ids) fn_vars_.back().add(id);
   }
 
   // A closure sees the per-iteration binding only when a function (or a
@@ -1135,7 +1563,9 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
     *body = std::move(only);
   }
 
-  void extract_loop_body(ast::Box<ast::Stmt>& body) {
+  // `plain`: the body is a block outside any loop of its own, whose
+  // `continue` belongs to the loop around it.
+  void extract_body(ast::Stmt& body, bool plain) {
     Frame frame = std::move(frames_.back());
     frames_.pop_back();
     if (!loops_.empty() && loops_.back() == frames_.size()) loops_.pop_back();
@@ -1144,15 +1574,12 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
     // `this`, `arguments` and super of the body belong to the function
     // around the loop, not to `_loop`.
     utils::FnEnvHoister hoister(SyntaxContext::empty().apply_mark(unresolved_mark_));
-    hoister.visit_mut_stmt(*body);
-    const std::vector<ast::Id>& fn_vars = fn_vars_.back();
-    std::vector<ast::Id> body_vars(fn_vars.begin() + static_cast<ptrdiff_t>(frame.body_vars_from),
-                                   fn_vars.end());
-    if (!body_vars.empty()) {
-      BodyVarHoister vars(body_vars);
-      vars.visit_mut_stmt(*body);
-      for (const ast::Id& id : vars.declared)
-        pending_.push_back(b::var_declarator(b::pat_ident(ident_of(id))));
+    hoister.visit_mut_stmt(body);
+    FnVars& fn_vars = fn_vars_.back();
+    if (fn_vars.size > frame.body_vars_from) {
+      BodyVarHoister vars(fn_vars, frame.body_vars_from);
+      vars.visit_mut_stmt(body);
+      for (const ast::Id& id : vars.declared) fn_vars.hoist(id);
     }
     ast::Vec<ast::Box<ast::Expr>> initial;
     for (ast::VarDeclarator& d : std::move(hoister).into_decls()) {
@@ -1163,14 +1590,14 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
       pending_.push_back(std::move(d));
     }
 
-    LoopExitRewriter exits(frame.loop_args);
-    exits.visit_mut_stmt(*body);
+    LoopExitRewriter exits(frame.loop_args, plain);
+    exits.visit_mut_stmt(body);
     MutatedArgs mutated = exits.mutated_in_order();
 
     ast::BlockStmt block = [&] {
-      if (body->is_block()) return std::move(body->as_block());
+      if (body.is_block()) return std::move(body.as_block());
       ast::Vec<ast::Stmt> stmts;
-      stmts.push_back(std::move(*body));
+      stmts.push_back(std::move(body));
       return b::block_stmt({.stmts = std::move(stmts)});
     }();
     if (!mutated.empty()) {
@@ -1183,10 +1610,25 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
     ast::Ident loop_fn = ast::ident_new_private(Atom("_loop"), Span());
     ast::Vec<ast::Param> params;
     ast::Vec<ast::ExprOrSpread> args;
+    // A binding a `with` body may assign keeps its name in the body: the
+    // object's property of that name is what such an assignment reaches.
+    // The head's binding takes the new context instead.
+    MutatedArgs flipped;
+    flipped_.clear();
+    for (const auto& [id, c] : mutated) {
+      if (!with_names_.contains(id) && !in_body_.contains(id) && !exits.saw_eval) continue;
+      flipped.emplace_back(id, c);
+      flipped_.emplace(id, ast::Id{id.sym, c});
+    }
+    for (const ast::Id& id : frame.loop_args)
+      if (in_body_.contains(id) && !flipped_.contains(id))
+        flipped_.emplace(id, ast::Id{id.sym, SyntaxContext::empty().apply_mark(Mark::make())});
     for (const ast::Id& id : frame.loop_args) {
       const SyntaxContext* c = mutated_ctxt(mutated, id);
       params.push_back(b::param(b::pat_ident(b::ident(id.sym, {.ctxt = c ? *c : id.ctxt}))));
-      args.push_back(b::expr_or_spread(boxed(ast::Expr(ident_of(id)))));
+      auto f = flipped_.find(id);
+      args.push_back(
+          b::expr_or_spread(boxed(ast::Expr(ident_of(f != flipped_.end() ? f->second : id)))));
     }
     ast::Expr fn = b::expr_fn(ast::Box<ast::Function>(b::function({
         .params = std::move(params),
@@ -1194,6 +1636,10 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
         .is_generator = exits.saw_yield,
         .is_async = exits.saw_await,
     })));
+    if (!flipped.empty()) {
+      SwapContexts swap(flipped);
+      swap.visit_mut_expr(fn);
+    }
     pending_.push_back(b::var_declarator(b::pat_ident(loop_fn), {.init = boxed(std::move(fn))}));
 
     ast::Expr call =
@@ -1205,8 +1651,8 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
       call = b::expr_seq({.exprs = std::move(initial)});
     }
 
-    if (!exits.saw_return && !exits.saw_break && exits.outer_jumps.empty()) {
-      *body = b::stmt_expr(boxed(std::move(call)));
+    if (!exits.saw_return && !exits.saw_break && !exits.saw_continue && exits.outer_jumps.empty()) {
+      body = b::stmt_expr(boxed(std::move(call)));
       return;
     }
     ast::Ident ret = ast::ident_new_private(Atom("_ret"), Span());
@@ -1232,6 +1678,9 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
     }
     if (exits.saw_break)
       stmts.push_back(b::stmt_if(ret_is(str("break")), ast::Box<ast::Stmt>(b::stmt_break({}))));
+    if (exits.saw_continue)
+      stmts.push_back(
+          b::stmt_if(ret_is(str("continue")), ast::Box<ast::Stmt>(b::stmt_continue({}))));
     if (!exits.outer_jumps.empty()) {
       ast::Vec<ast::SwitchCase> cases;
       for (auto& [marker, jump] : exits.outer_jumps) {
@@ -1244,10 +1693,16 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
       }
       stmts.push_back(b::stmt_switch(boxed(ast::Expr(ret)), {.cases = std::move(cases)}));
     }
-    *body = b::stmt_block({.stmts = std::move(stmts)});
+    body = b::stmt_block({.stmts = std::move(stmts)});
   }
 
   Mark unresolved_mark_;
+  absl::flat_hash_set<const ast::BlockStmt*> wrap_;
+  const KeptNames& with_names_;
+  const KeptNames& in_body_;
+  std::vector<SyntaxContext> block_ctxts_;
+  // The head bindings of the loop just extracted that take a new context.
+  DeclRenameMap flipped_;
   ast::Vec<ast::VarDeclarator> pending_;
   std::vector<Frame> frames_;
   // The indices of the frames that are not loops, innermost last.
@@ -1255,7 +1710,10 @@ class BlockScopingVisitor : public ast::NoTypesVisitMut {
   // The indices of the loop frames in `frames_`, ascending.
   std::vector<size_t> loops_;
   // Per function (the program's first), its `var`s in the order declared.
-  std::vector<std::vector<ast::Id>> fn_vars_ = std::vector<std::vector<ast::Id>>(1);
+  std::vector<FnVars> fn_vars_ = std::vector<FnVars>(1);
+  // The next block walked is a function's body.
+  bool fn_body_next_ = false;
+  const void* fn_list_ = nullptr;
   ast::VarDeclKind decl_kind_ = ast::VarDeclKind::Var;
 };
 
@@ -1274,18 +1732,33 @@ void BlockScoping::visit_mut_program(ast::Program& p) {
     collect.visit_mut_module_items(p.as_module().body);
   else
     collect.visit_mut_stmts(p.as_script().body);
-  keep_names_seen_by_eval(root, kept);
+  KeptNames with_names = kept;
+  KeptNames seen;
+  EvalVisibility visibility(seen);
+  visibility.visit(root);
+  kept.insert(seen.begin(), seen.end());
+  // A script's global bindings are reachable by their name from any code.
+  if (!p.is_module()) {
+    for (const auto& [id, kind] : root.declared) kept.insert(id);
+    for (const ast::Id& id : root.params) kept.insert(id);
+  }
   DeclRenameMap map;
+  absl::flat_hash_set<const ast::BlockStmt*> wrap;
+  KeptNames in_body;
+  EvalClashes(kept, visibility, map, wrap, in_body).visit(root);
   DeclIndex index;
   index.add(root);
-  rename(root, index, map, kept);
+  rename(root, index, map, kept, wrap);
   if (!map.empty()) sites.apply(map);
   sites = {};
-  BlockScopingVisitor visitor(unresolved_mark_);
-  if (p.is_module())
+  BlockScopingVisitor visitor(unresolved_mark_, std::move(wrap), with_names, in_body);
+  if (p.is_module()) {
+    visitor.set_program_list(&p.as_module().body);
     visitor.visit_mut_module_items(p.as_module().body);
-  else
+  } else {
+    visitor.set_program_list(&p.as_script().body);
     visitor.visit_mut_stmts(p.as_script().body);
+  }
 }
 
 }  // namespace quarn::compat::es2015

@@ -7,10 +7,14 @@
 #include <utility>
 #include <vector>
 
+#include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
+
 #include "quarn/ecma/ast/builder.h"
 #include "quarn/ecma/ast/deep.h"
 #include "quarn/ecma/compat/es2015/arrow.h"
 #include "quarn/ecma/utils/finders.h"
+#include "quarn/ecma/utils/pat_ids.h"
 #include "quarn/ecma/utils/stmt_list.h"
 
 namespace quarn::compat::es2015 {
@@ -103,6 +107,120 @@ void hoisting_scope(utils::FnEnvHoister& env, Walk walk, ast::Vec<ast::Stmt>& st
   ast::Option<ast::Stmt> decl =
       top_level ? std::move(*inner).into_top_level_stmt() : std::move(*inner).into_stmt();
   if (decl) insert_stmt_after_directives(stmts, std::move(*decl));
+}
+
+// Names a new binding of `id`'s name, apart from it.
+ast::Id apart(const ast::Id& id) {
+  return ast::Id{id.sym, SyntaxContext::empty().apply_mark(Mark::make())};
+}
+
+// Every identifier of a binding in `map` takes its new context; shorthands
+// keep their property names.
+class Reassign : public ast::NoTypesVisitMut {
+ public:
+  explicit Reassign(const absl::flat_hash_map<ast::Id, ast::Id>& map) : map_(map) {}
+  void visit_mut_ident(ast::Ident& i) override {
+    auto it = map_.find(ast::to_id(i));
+    if (it != map_.end()) i.ctxt = it->second.ctxt;
+  }
+  void visit_mut_prop(ast::Prop& p) override {
+    if (p.is_shorthand() && map_.contains(ast::to_id(p.as_shorthand()))) {
+      ast::Ident value = p.as_shorthand();
+      visit_mut_ident(value);
+      p = b::prop_key_value(b::prop_name_ident(value.sym), boxed(ast::Expr(value)));
+      return;
+    }
+    ast::NoTypesVisitMut::visit_mut_prop(p);
+  }
+  void visit_mut_object_pat_prop(ast::ObjectPatProp& p) override {
+    if (p.is_assign() && map_.contains(ast::to_id(p.as_assign().key))) {
+      ast::AssignPatProp& a = p.as_assign();
+      ast::Ident id = a.key.id;
+      visit_mut_ident(id);
+      ast::Pat value = b::pat_ident(id);
+      if (a.value) {
+        visit_mut_expr(**a.value);
+        value = b::pat_assign(ast::Box<ast::Pat>(std::move(value)), std::move(*a.value));
+      }
+      p = b::object_pat_prop_key_value(b::prop_name_ident(id.sym),
+                                       ast::Box<ast::Pat>(std::move(value)));
+      return;
+    }
+    ast::NoTypesVisitMut::visit_mut_object_pat_prop(p);
+  }
+
+ private:
+  const absl::flat_hash_map<ast::Id, ast::Id>& map_;
+};
+
+// The `var`s of a body, its nested functions' own left out.
+class BodyVars : public ast::NoTypesVisitMut {
+ public:
+  std::vector<ast::Id> ids;
+  void visit_mut_var_decl(ast::VarDecl& v) override {
+    if (v.kind == ast::VarDeclKind::Var)
+      for (ast::VarDeclarator& d : v.decls)
+        utils::for_each_pat_binding_ident(d.name,
+                                          [&](ast::Ident& i) { ids.push_back(ast::to_id(i)); });
+    ast::NoTypesVisitMut::visit_mut_var_decl(v);
+  }
+  void visit_mut_function(ast::Function&) override {}
+  void visit_mut_arrow_expr(ast::ArrowExpr&) override {}
+  void visit_mut_class(ast::Class&) override {}
+};
+
+// Whether a parameter's expressions make a closure, which sees the
+// parameters' scope and not the body's.
+bool has_closure(ast::Vec<ast::Param>& params) {
+  struct Finder : ast::NoTypesVisitMut {
+    bool found = false;
+    void visit_mut_function(ast::Function&) override { found = true; }
+    void visit_mut_arrow_expr(ast::ArrowExpr&) override { found = true; }
+    void visit_mut_class(ast::Class&) override { found = true; }
+  } finder;
+  for (ast::Param& p : params) finder.visit_mut_pat(p.pat);
+  return finder.found;
+}
+
+// Lowered, the parameters become declarations of the body. A function
+// declaration of the body named like a parameter is the body's binding, set
+// when the body starts; where a closure of the parameters could see it, a
+// body `var` named like a parameter is the body's own too, starting with the
+// parameter's value. Either takes a binding apart from the parameter.
+void separate_body_bindings(ast::Vec<ast::Param>& params, ast::BlockStmt& body) {
+  bool plain = true;
+  for (const ast::Param& p : params)
+    if (!p.pat.is_ident()) plain = false;
+  if (plain) return;
+  absl::flat_hash_set<ast::Id> names;
+  for (ast::Param& p : params)
+    utils::for_each_pat_binding_ident(p.pat, [&](ast::Ident& i) { names.insert(ast::to_id(i)); });
+  absl::flat_hash_map<ast::Id, ast::Id> map;
+  for (const ast::Stmt& s : body.stmts)
+    if (s.is_decl() && s.as_decl().is_fn() && names.contains(ast::to_id(s.as_decl().as_fn().ident)))
+      map.emplace(ast::to_id(s.as_decl().as_fn().ident),
+                  apart(ast::to_id(s.as_decl().as_fn().ident)));
+  std::vector<ast::Id> copied;
+  if (has_closure(params)) {
+    BodyVars vars;
+    for (ast::Stmt& s : body.stmts) vars.visit_mut_stmt(s);
+    for (const ast::Id& id : vars.ids) {
+      if (!names.contains(id) || map.contains(id)) continue;
+      map.emplace(id, apart(id));
+      copied.push_back(id);
+    }
+  }
+  if (map.empty()) return;
+  Reassign reassign(map);
+  for (ast::Stmt& s : body.stmts) reassign.visit_mut_stmt(s);
+  if (copied.empty()) return;
+  ast::VecBuilder<ast::VarDeclarator> decls;
+  for (const ast::Id& id : copied)
+    decls.push_back(declarator(b::pat_ident(b::ident(id.sym, {.ctxt = map.at(id).ctxt})),
+                               ast::Expr(b::ident(id.sym, {.ctxt = id.ctxt}))));
+  insert_stmt_after_directives(
+      body.stmts, b::stmt_decl(b::decl_var(ast::Box<ast::VarDecl>(
+                      b::var_decl(ast::VarDeclKind::Var, {.decls = decls.finish()})))));
 }
 
 }  // namespace
@@ -302,6 +420,9 @@ void ParametersPass::visit_mut_function(ast::Function& f) {
   bool strict = strict_;
   strict_ = strict_ || has_use_strict(f.body->stmts);
   ast::NoTypesVisitMut::visit_mut_function(f);
+  // Whichever pass lowers a generator's parameters, its body's bindings are
+  // apart from them first.
+  separate_body_bindings(f.params, *f.body);
   if (!evaluates_body_later(f)) {
     bool plain = true;
     for (const ast::Param& p : f.params) plain = plain && p.pat.is_ident();
@@ -319,6 +440,7 @@ void ParametersPass::visit_setter_function(ast::Function& f) {
   visit_mut_params(f.params);
   visit_mut_decorators(f.decorators);
   visit_mut_block_stmt(*f.body);
+  separate_body_bindings(f.params, *f.body);
   visit_mut_fn_like(f.params, *f.body, true);
   in_derived_class_ = derived;
   in_instance_field_ = field;
@@ -394,6 +516,7 @@ void ParametersPass::visit_mut_setter_prop(ast::SetterProp& p) {
   visit_mut_pat(*p.param);
   visit_mut_block_stmt(*p.body);
   ast::Vec<ast::Param> list = b::list<ast::Param>(b::param(std::move(*p.param)));
+  separate_body_bindings(list, *p.body);
   visit_mut_fn_like(list, *p.body, true);
   QUARN_ASSERT(list.size() == 1);
   *p.param = std::move(list[0].pat);
@@ -479,6 +602,7 @@ void ParametersPass::visit_mut_expr(ast::Expr& e) {
         {.stmts = b::list<ast::Stmt>(b::stmt_return({.arg = ast::take(a.body->as_expr())}))});
   else
     body = std::move(a.body->as_block_stmt());
+  separate_body_bindings(params, body);
   visit_mut_fn_like(params, body, false);
   if (needs_fn) {
     ast::Expr fn = b::expr_fn(ast::Box<ast::Function>(b::function({.params = std::move(params),

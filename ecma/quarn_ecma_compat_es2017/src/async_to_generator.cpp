@@ -575,7 +575,7 @@ AsyncToGenerator async_generator_functions(AsyncToGeneratorConfig config,
 template <class T>
 void AsyncToGenerator::visit_top_list(ast::Vec<T>& list) {
   if (nested_) {
-    visit_stmt_like(list);
+    visit_stmt_like(list, fn_depth_ == 0);
     return;
   }
   {
@@ -650,6 +650,26 @@ void AsyncToGenerator::visit_mut_stmt(ast::Stmt& s) {
 void AsyncToGenerator::visit_mut_expr(ast::Expr& e) {
   if (!has_async(e, generators_only_, census_)) return;
   ast::VisitMut::visit_mut_expr(e);
+}
+
+void AsyncToGenerator::visit_mut_function(ast::Function& f) {
+  ScopedAssign depth(fn_depth_, fn_depth_ + 1);
+  ast::VisitMut::visit_mut_function(f);
+}
+
+void AsyncToGenerator::visit_mut_constructor(ast::Constructor& c) {
+  ScopedAssign depth(fn_depth_, fn_depth_ + 1);
+  ast::VisitMut::visit_mut_constructor(c);
+}
+
+void AsyncToGenerator::visit_mut_getter_prop(ast::GetterProp& p) {
+  ScopedAssign depth(fn_depth_, fn_depth_ + 1);
+  ast::VisitMut::visit_mut_getter_prop(p);
+}
+
+void AsyncToGenerator::visit_mut_setter_prop(ast::SetterProp& p) {
+  ScopedAssign depth(fn_depth_, fn_depth_ + 1);
+  ast::VisitMut::visit_mut_setter_prop(p);
 }
 
 }  // namespace quarn::compat::es2017

@@ -522,16 +522,22 @@ void ObjectRest::visit_mut_expr(ast::Expr& e) {
 void ObjectRest::for_head(ast::ForHead& left, ast::Box<ast::Expr>& right,
                           ast::Box<ast::Stmt>& body) {
   if (left.is_using_decl()) return;  // lowered by an earlier pass
-  if (!contains_rest(left, census_) && !contains_rest(*right, census_) &&
-      !contains_rest(*body, census_))
+  // A head without a rest stays: its bindings keep their kind and scope.
+  if (!contains_rest(left, census_)) {
+    if (contains_rest(*right, census_)) visit_mut_expr(*right);
+    if (contains_rest(*body, census_)) visit_mut_stmt(*body);
     return;
+  }
   std::optional<ast::Stmt> first;
   ast::Ident ref = private_ident("_ref");
   if (left.is_var_decl()) {
     ast::VarDecl& vd = *left.as_var_decl();
     ast::Vec<ast::VarDeclarator> decls = ast::take(vd.decls);
     for (ast::VarDeclarator& d : decls) d.init = boxed(ast::Expr(ref));
-    first = var_stmt(ast::VarDeclKind::Let, std::move(decls));
+    // A `var` head's bindings belong to the function, also after the loop.
+    first =
+        var_stmt(vd.kind == ast::VarDeclKind::Var ? ast::VarDeclKind::Var : ast::VarDeclKind::Let,
+                 std::move(decls));
     vd.decls.push_back(declarator(pat_of(ref)));
   } else {
     ast::Pat& p = *left.as_pat();

@@ -155,11 +155,11 @@ TEST(ObjectRest, Shapes) {
        .minified =
            "for(var _ref of list){var "
            "_ref1;_ref1=_ref,({a}=_ref1),b=_object_without_properties(_ref1,[\"a\"]),_ref1}"},
+      // A head without a rest stays as it is.
       {.input = "for (x of list) { const { a, ...b } = x; }",
-       .readable = "for (var _ref of list){\n    x = _ref;\n    const { a } = x, b = "
+       .readable = "for (x of list){\n    const { a } = x, b = "
                    "_object_without_properties(x, [\n        \"a\"\n    ]);\n}\n",
-       .minified =
-           "for(var _ref of list){x=_ref;const{a}=x,b=_object_without_properties(x,[\"a\"])}"},
+       .minified = "for(x of list){const{a}=x,b=_object_without_properties(x,[\"a\"])}"},
       {.input = "export const { a, ...b } = o;",
        .readable =
            "var { a } = o, b = _object_without_properties(o, [\n    \"a\"\n]);\nexport { a, b };\n",

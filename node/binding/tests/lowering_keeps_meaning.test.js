@@ -67,12 +67,15 @@ const groups = {
       'var f = () => arguments; log(1, typeof f);',
       'var f = (a = 1) => arguments; log(2, typeof f);',
       'var f = async () => arguments; log(3, typeof f);',
+      '{ let f = async () => arguments; log(4, typeof f); } if (1) { let h = async () => typeof arguments; h().then(log); }',
     ],
     wrapped: [
       'var f = () => arguments[1]; log(f("own"));',
       'var f = (a = 1) => arguments[0]; log(f());',
       'var f = async () => arguments[1]; f().then((v) => log(v));',
       'function g() { return () => arguments[0]; } log(g("inner")());',
+      '{ let f = async () => arguments[1]; f().then((v) => log(v)); }',
+      'function g() { { let f = async () => arguments[0]; return f(); } } g("block").then((v) => log(v));',
     ],
   },
   'a __proto__ entry sets the prototype whatever its neighbours need': {
@@ -187,6 +190,29 @@ const groups = {
       'function f(...[a, b]) { return a + b; } var g = (...{ length }) => length; log(f(1, 2), g(1, 2, 3), f.length, g.length);',
       'function h(x, ...[y = 5, ...z]) { return [x, y, z]; } function* k(...[p, q]) { yield p + q; } log(h(1), h(1, 2, 3), [...k(2, 3)]);',
       'var m = { n(...[u]) { return [u, arguments.length]; } }; log(m.n(4, 5));',
+    ],
+  },
+  // A script's global bindings are properties of the global object.
+  'sloppy block functions and a script\'s globals keep their names': {
+    targets: ['es5', 'es2015', 'ie 11'],
+    programs: [
+      '{ function h() { } } log(typeof globalThis.h, typeof h);',
+      'for (let i = 0; i < 1; i++) { f(() => i); { function b() {} } } function f() {} log(typeof b);',
+      '"use strict"; { function f() { return 1; } } function f() { return 2; } log(globalThis.f(), f());',
+      'eval(); { function c() {} for (let c in { a: 1 }) log(c); }',
+      'function g() { { function k() { return 1; } } return k(); } log(g(), typeof globalThis.k);',
+      'function g() { let k = 2; { function k() { return 1; } } return k; } log(g());',
+      'switch (1) { case 0: { function h(a) {} } default: function h(n) {} } log(typeof h);',
+      'try { throw 0; } catch ({}) { function g(x) { return g(); } function g() { return 2; } log(g()); } log(typeof g);',
+      '"use strict"; switch (1) { case 1: log(f()); break; default: function f() { return 3; } } log(typeof f);',
+    ],
+  },
+  'a for-in or for-of head keeps its kind beside an object rest in the body': {
+    targets: ['es2015', 'es5'],
+    programs: [
+      'for (var y of [1, 2]) { var { ...i } = {}; } log(y);',
+      'for (var y in { a: 1 }) { var { ...i } = { a: 1 }, z = i; } log(y, z);',
+      'for (var { a, ...r } of [{ a: 1, b: 2 }]) {} log(a, r); for (const { ...q } of [{ c: 3 }]) log(q);',
     ],
   },
 };

@@ -177,6 +177,24 @@ const programs = {
     }
     f();
     log(out.map(function (g) { return g(); }).join());`,
+  'a closure made before the body declares its binding': `
+    var fs = [];
+    for (let i = 0; i < 2; i++) { fs.push(function () { return b; }); let b = i * 10; }
+    for (const j of [2, 3]) { if (j) fs.push(function () { return c; }); const c = j * 10; }
+    log(fs.map(function (f) { return f(); }).join());`,
+  // An eval or `with` keeps the names it can reach: a block binding turned
+  // `var` must not become the binding of the same name around it.
+  'block bindings beside eval and with': `
+    var x = 1; { let x = 2; eval('log(x)'); } log(x);
+    function f() { let x = 1; for (let x = 5; x < 6; x++) {} eval(''); return x; }
+    function g() { var y = 1; { let y = 2; log(eval('y')); } return y; }
+    var c = 1; { class c {} with ({}) 0; } log(c, f(), g());
+    for (var i = 0; i < 3; i++) { let x = i; eval(''); if (i === 1) continue; if (x > 1) break; log('i', x); }`,
+  'a loop binding assigned in a with body': `
+    var fs = [];
+    for (let x = 0; x < 3; x++) { fs.push(function () { return x; }); with ({ x: 5 }) x = 0; }
+    for (let y = 0; y < 3; y++) { fs.push(function () { return y; }); with ({}) y = y + 1; }
+    log(fs.length, fs.map(function (f) { return f(); }).join());`,
 };
 
 test('closure-in-loop programs log what they log natively', () => {

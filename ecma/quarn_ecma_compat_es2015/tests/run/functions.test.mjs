@@ -10,9 +10,12 @@ import test from 'node:test';
 
 import {
   compiler as compilerFor,
+  require,
   root,
   runLogged as run,
 } from '../../../quarn_ecma_transforms_testing/node/run.mjs';
+
+const acorn = require('acorn');
 
 function compiler(jsc = {}, extra = {}) {
   return compilerFor({ jsc: { target: 'es5', ...jsc }, isModule: false, ...extra });
@@ -73,6 +76,16 @@ const programs = {
     var c = 4;
     log(o.a, o.b, JSON.stringify(Object.keys(o)));
     const re = /a+/y; re.lastIndex = 1; log(re.test('baa'), re.lastIndex, re.sticky, /\\d/gy.flags);`,
+  // With parameter expressions the body's bindings are its own: a function
+  // declared there is set when the body starts, and a closure in a default
+  // sees the parameter, not the body's var of the same name.
+  'body bindings named like parameters': `
+    (function (x = 0) { function x() { return 1; } log(typeof x); })();
+    (function ({ x } = {}) { function x() { return 1; } log(typeof x); })();
+    (function ({ x }) { function x() { return 1; } log(typeof x); })({ x: 2 });
+    log(((a, b = () => a) => { var a = 2; return b(); })(1));
+    log((function (a, b = function () { return a; }) { var a; log(a); a = 3; var o = { a }; return [o.a, b()]; })(1));
+    function* g(y = 0) { function y() {} yield typeof y; } log(g().next().value);`,
 };
 
 test('lowered programs behave as the originals', () => {
@@ -81,6 +94,7 @@ test('lowered programs behave as the originals', () => {
     const expected = run(src);
     const out = c.transformSync('p.js', src).code;
     assert.doesNotMatch(out, /=>|`|\.\.\./, `${name}: an ES2015 form is left\n${out}`);
+    assert.doesNotThrow(() => acorn.parse(out, { ecmaVersion: 5 }), `${name} is not ES5:\n${out}`);
     assert.equal(run(out), expected, `${name}\n${out}`);
   }
 });

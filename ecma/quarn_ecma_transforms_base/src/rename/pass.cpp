@@ -2,6 +2,7 @@
 
 #include "rename/pass.h"
 
+#include <algorithm>
 #include <string>
 
 #include "quarn/common/hygiene.h"
@@ -104,6 +105,7 @@ class Pass {
       return std::nullopt;
     }
     bool has_eval = tree.has_eval;
+    if (!program.is_module() && !opts_.mangler) keep_globals_first(tree);
     Holders holders;
     std::optional<SyntaxContext> top_ctxt;
     if (has_eval) {
@@ -184,6 +186,18 @@ class Pass {
 
  private:
   using Holders = std::vector<std::pair<uint32_t, Atom>>;
+
+  // A script's own global bindings are reached by their names from other
+  // scripts and the global object: a binding of another scope that meets
+  // one there (a block function of strict code) takes the new name.
+  void keep_globals_first(ScopeTree& tree) const {
+    if (tree.scopes.empty() || opts_.config.top_level_mark == Mark::root()) return;
+    SyntaxContext top = SyntaxContext::empty().apply_mark(opts_.config.top_level_mark);
+    RenameScope& root = tree.scopes[0];
+    std::stable_partition(tree.pending.begin() + root.pending_begin,
+                          tree.pending.begin() + root.pending_end,
+                          [&](uint32_t key) { return tree.keys[key].id.ctxt == top; });
+  }
 
   // A key the unit uses without binding it. In normal mode it holds its name
   // where it occurs, so a declaration that would capture it takes another

@@ -125,7 +125,8 @@ TEST(Hygiene, EvalAndWithUnits) {
        "function f(o){with(o){g()}}function h(){var a,a1;return[a,a1]}"},
       {"var a = 1; function f() { var a$$1 = 2; o.eval(a$$1); new eval(); return a; }",
        "var a=1;function f(){var a1=2;o.eval(a1);new eval;return a}"},
-      {"var a$$1 = 1; var a = 2; o.eval('a');", "var a=1;var a1=2;o.eval(\"a\")"},
+      // A script's own global keeps its name; the other binding gives way.
+      {"var a$$1 = 1; var a = 2; o.eval('a');", "var a1=1;var a=2;o.eval(\"a\")"},
   };
   check(cases, Lang::Script);
   const Case modules[] = {
@@ -138,7 +139,7 @@ TEST(Hygiene, EvalAndWithUnits) {
   check(modules, Lang::Module);
   // Told there is no eval, the pass renames as if there were none.
   const Case ignored[] = {
-      {"var a$$1 = 1; var a = 2; eval('a');", "var a=1;var a1=2;eval(\"a\")"},
+      {"var a$$1 = 1; var a = 2; eval('a');", "var a1=1;var a=2;eval(\"a\")"},
       {"function f() { eval(''); var a = 1, a$$1 = 2; } ", "function f(){eval(\"\");var a=1,a1=2}"},
   };
   check(ignored, Lang::Script, {.ignore_eval = true});

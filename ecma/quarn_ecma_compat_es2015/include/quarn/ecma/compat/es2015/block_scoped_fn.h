@@ -20,8 +20,20 @@ class BlockScopedFunctionsPass : public ast::NoTypesVisitMut {
   void visit_mut_function(ast::Function& f) override;
   void visit_mut_block_stmt(ast::BlockStmt& b) override;
   void visit_mut_ident(ast::Ident& i) override;
+  void visit_mut_stmt(ast::Stmt& s) override;
+  void visit_mut_module(ast::Module& m) override;
+  void visit_mut_script(ast::Script& s) override;
+  void visit_mut_module_item(ast::ModuleItem& i) override;
+  void visit_mut_class(ast::Class& c) override;
 
  private:
+  // Whether the code walked is strict: a sloppy switch's functions are its
+  // function's bindings as well.
+  bool strict_ = false;
+  // The program's statements may come one by one: the first ones are its
+  // prologue.
+  bool in_stmt_ = false;
+  bool prologue_ = true;
   // The declarations of the blocks around that would move, while their
   // functions are walked, and whether their names occur in them.
   struct Watched {

@@ -41,6 +41,10 @@ class AsyncToGenerator : public ast::NoTypesVisitMut {
   void visit_mut_class(ast::Class& c) override;
   void visit_mut_stmt(ast::Stmt& s) override;
   void visit_mut_expr(ast::Expr& e) override;
+  void visit_mut_function(ast::Function& f) override;
+  void visit_mut_constructor(ast::Constructor& c) override;
+  void visit_mut_getter_prop(ast::GetterProp& p) override;
+  void visit_mut_setter_prop(ast::SetterProp& p) override;
 
  private:
   template <class T>
@@ -54,6 +58,9 @@ class AsyncToGenerator : public ast::NoTypesVisitMut {
   bool in_subclass_ = false;
   bool generators_only_;
   bool nested_ = false;
+  // The functions around the list walked: outside them a script binds no
+  // `arguments`, also in its blocks.
+  uint32_t fn_depth_ = 0;
   // What the async finder read, while a top-level list is converted.
   utils::SubtreeCensus* census_ = nullptr;
   // The async arrows a conversion's hoister walked, while the outermost list
