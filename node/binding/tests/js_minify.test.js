@@ -253,7 +253,7 @@ test('declaration hoisting', () => {
     // Directives stay first; an initializer runs after the lexical
     // declarations before it.
     [both, '"use strict"; g(); function g() { log(this); }', '"use strict";function g(){log(this)}g();'],
-    [both, 'function h() { "use strict"; g(); function g() { log(this); } }', 'function h(){"use strict";(function(){log(this)})()}'],
+    [both, 'function h() { "use strict"; g(); function g() { log(this); } }', 'function h(){"use strict";!function(){log(this)}()}'],
     [both, 'let k = 1; var b = k; f(); function f() { log(b); }', 'var b;function f(){log(b)}let k=1;b=k,f();'],
     [both, 'f(); let k = g(); var b = h(); log(k, b);', 'var b;f();let k=g();b=h(),log(k,b);'],
   ];
