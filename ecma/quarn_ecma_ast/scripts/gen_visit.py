@@ -386,8 +386,8 @@ class Gen:
                 "entries (a `declare` declaration is still a child). visit_mut_entry(v, x) and "
                 "visit_entry(v, x) call the entry of x's type on v, a direct call where V makes "
                 "it final. kHoldsExpr<T>: a runtime walk of T can meet an expression. "
-                "kRuntimeChildren<T>: the runtime slots of a record, or the variants of a union, "
-                "in order, for the tests that hold hand walks to the schema.", 77,
+                "kChildren<T>: the walked slots of a record, or the variants of a union, in "
+                "order, for the test that holds the hand walks to the schema.", 77,
                 break_on_hyphens=False):
             w("// " + line)
         w("")
@@ -416,21 +416,19 @@ class Gen:
             w("template <class T>")
             w("inline constexpr bool kHoldsExpr<%s<T>> = kHoldsExpr<T>;" % form)
         w("template <class T>")
-        w("inline constexpr std::string_view kRuntimeChildren = {};")
+        w("inline constexpr std::string_view kChildren = {};")
         for d in self.s.decls:
             if d.kind not in ("node", "union"):
                 continue
             if d.name in holds:
                 w("template <>")
                 w("inline constexpr bool kHoldsExpr<%s> = true;" % d.name)
-            if d.name in only:
-                continue
             if d.kind == "node":
-                text = " ".join("%s:%s" % (n, t) for n, t in self.child_slots(d, True))
+                text = " ".join("%s:%s" % (n, t) for n, t in self.child_slots(d, False))
             else:
                 text = " ".join("%s:%s" % (v, t) for v, t in d.variants)
             w("template <>")
-            w('inline constexpr std::string_view kRuntimeChildren<%s> = "%s";' % (d.name, text))
+            w('inline constexpr std::string_view kChildren<%s> = "%s";' % (d.name, text))
         w("")
         for e, t in self.entries:
             for iface in ("visit", "visit_mut"):
