@@ -1,0 +1,292 @@
+// The passes that take the commonest nodes apart by hand instead of through the generic walk,
+// held to the schema. The child walks they build on must visit what the generic walk visits, in
+// its order, on real code; and every node some hand walk takes apart must still have the
+// children that walk was written for: a slot added in the schema fails its row here, naming the
+// walks that would never see it.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "quarn/common/file_name.h"
+#include "quarn/common/source_map.h"
+#include "quarn/common/testing/corpus.h"
+#include "quarn/common/testing/missing_input.h"
+#include "quarn/ecma/ast/arena.h"
+#include "quarn/ecma/parser/parser.h"
+#include "quarn/ecma/visit/children.h"
+#include "quarn/ecma/visit/no_types.h"
+#include "quarn/ecma/visit/visit.h"
+
+namespace quarn::ast {
+namespace {
+
+// A node some hand walk may take apart: the passes whose hand walks name it.
+struct Row {
+  std::string_view node;
+  std::string_view children;  // as the hand walks expect them
+  std::string_view schema;    // as the schema has them
+  std::string_view walks;
+};
+// clang-format off
+#define ROW(N, C, W) Row{#N, C, kChildren<N>, W}
+
+const Row kRows[] = {
+    ROW(ArrayLit, "span:Span elems:Vec<Option<ExprOrSpread>>", "minifier, resolver, typescript"),
+    ROW(ArrayPat, "span:Span elems:Vec<Option<Pat>> type_ann:Option<Box<TsTypeAnn>>", "resolver, typescript"),
+    ROW(ArrowExpr, "span:Span ctxt:SyntaxContext params:Vec<Pat> body:Box<BlockStmtOrExpr> type_params:Option<Box<TsTypeParamDecl>> return_type:Option<Box<TsTypeAnn>>", "fixer, lints, minifier, rename, reserved words, resolver, source map names, typescript, usage analyzer"),
+    ROW(AssignExpr, "span:Span op:AssignOp left:AssignTarget right:Box<Expr>", "fixer, lints, minifier, reserved words, resolver, source map names, typescript, usage analyzer"),
+    ROW(AssignPat, "span:Span left:Box<Pat> right:Box<Expr>", "fixer, resolver, typescript, usage analyzer"),
+    ROW(AssignPatProp, "span:Span key:BindingIdent value:Option<Box<Expr>>", "fixer, lints, reserved words, source map names, typescript"),
+    ROW(AssignProp, "span:Span key:Ident value:Box<Expr>", "fixer"),
+    ROW(AssignTarget, "Simple:SimpleAssignTarget Pat:AssignTargetPat", "fixer, usage analyzer"),
+    ROW(AssignTargetPat, "Array:ArrayPat Object:ObjectPat Invalid:Invalid", "fixer, usage analyzer"),
+    ROW(AutoAccessor, "span:Span key:Key value:Option<Box<Expr>> type_ann:Option<Box<TsTypeAnn>> decorators:Vec<Decorator> accessibility:Option<Accessibility>", "fixer, rename, resolver, typescript, usage analyzer"),
+    ROW(BinExpr, "span:Span op:BinaryOp left:Box<Expr> right:Box<Expr>", "fixer, minifier, reserved words, resolver, source map names, typescript, usage analyzer"),
+    ROW(BindingIdent, "id:Ident type_ann:Option<Box<TsTypeAnn>>", "fixer, lints, minifier, rename, resolver, typescript, usage analyzer"),
+    ROW(BlockStmt, "span:Span ctxt:SyntaxContext stmts:Vec<Stmt>", "fixer, lints, minifier, rename, resolver, source map names"),
+    ROW(BlockStmtOrExpr, "BlockStmt:BlockStmt Expr:Box<Expr>", "fixer"),
+    ROW(BreakStmt, "span:Span label:Option<Ident>", "resolver, typescript, usage analyzer"),
+    ROW(CallExpr, "span:Span ctxt:SyntaxContext callee:Callee args:Vec<ExprOrSpread> type_args:Option<Box<TsTypeParamInstantiation>>", "fixer, minifier, rename, reserved words, resolver, source map names, typescript, usage analyzer"),
+    ROW(Callee, "Super:Super Import:Import Expr:Box<Expr>", "fixer, source map names"),
+    ROW(CatchClause, "span:Span param:Option<Pat> body:BlockStmt", "lints, rename, resolver"),
+    ROW(Class, "span:Span ctxt:SyntaxContext decorators:Vec<Decorator> body:Vec<ClassMember> super_class:Option<Box<Expr>> type_params:Option<Box<TsTypeParamDecl>> super_type_params:Option<Box<TsTypeParamInstantiation>> implements:Vec<TsExprWithTypeArgs>", "fixer, lints, rename, reserved words, resolver, source map names, typescript, usage analyzer"),
+    ROW(ClassDecl, "ident:Ident class_:Box<Class>", "lints, minifier, rename, resolver, typescript, usage analyzer"),
+    ROW(ClassExpr, "ident:Option<Ident> class_:Box<Class>", "minifier, rename, resolver, typescript, usage analyzer"),
+    ROW(ClassMember, "Constructor:Constructor Method:ClassMethod PrivateMethod:PrivateMethod ClassProp:ClassProp PrivateProp:PrivateProp TsIndexSignature:TsIndexSignature Empty:EmptyStmt StaticBlock:StaticBlock AutoAccessor:AutoAccessor", "typescript, usage analyzer"),
+    ROW(ClassMethod, "span:Span key:PropName function:Box<Function> kind:MethodKind accessibility:Option<Accessibility>", "fixer, rename, resolver, typescript"),
+    ROW(ClassProp, "span:Span key:PropName value:Option<Box<Expr>> type_ann:Option<Box<TsTypeAnn>> decorators:Vec<Decorator> accessibility:Option<Accessibility>", "fixer, rename, resolver, typescript, usage analyzer"),
+    ROW(ComputedPropName, "span:Span expr:Box<Expr>", "fixer, usage analyzer"),
+    ROW(CondExpr, "span:Span test:Box<Expr> cons:Box<Expr> alt:Box<Expr>", "fixer, minifier, rename, reserved words, resolver, source map names, typescript, usage analyzer"),
+    ROW(Constructor, "span:Span ctxt:SyntaxContext key:PropName params:Vec<ParamOrTsParamProp> body:Option<BlockStmt> accessibility:Option<Accessibility>", "fixer, lints, rename, resolver, typescript, usage analyzer"),
+    ROW(ContinueStmt, "span:Span label:Option<Ident>", "resolver, typescript, usage analyzer"),
+    ROW(Decl, "Class:ClassDecl Fn:FnDecl Var:Box<VarDecl> Using:Box<UsingDecl> TsInterface:Box<TsInterfaceDecl> TsTypeAlias:Box<TsTypeAliasDecl> TsEnum:Box<TsEnumDecl> TsModule:Box<TsModuleDecl>", "fixer, lints, rename, resolver, source map names, typescript, usage analyzer"),
+    ROW(Decorator, "span:Span expr:Box<Expr>", "fixer, resolver, usage analyzer"),
+    ROW(DefaultDecl, "Class:ClassExpr Fn:FnExpr TsInterfaceDecl:Box<TsInterfaceDecl>", "rename, resolver, typescript, usage analyzer"),
+    ROW(DoWhileStmt, "span:Span test:Box<Expr> body:Box<Stmt>", "usage analyzer"),
+    ROW(ExportAll, "span:Span src:Box<Str> with:Option<Box<ObjectLit>>", "fixer, typescript"),
+    ROW(ExportDecl, "span:Span decl:Decl", "lints, source map names"),
+    ROW(ExportDefaultDecl, "span:Span decl:DefaultDecl", "lints, rename, resolver"),
+    ROW(ExportDefaultExpr, "span:Span expr:Box<Expr>", "fixer, lints, resolver"),
+    ROW(ExportDefaultSpecifier, "exported:Ident", "lints"),
+    ROW(ExportNamedSpecifier, "span:Span orig:ModuleExportName exported:Option<ModuleExportName>", "lints, resolver, source map names"),
+    ROW(ExportNamespaceSpecifier, "span:Span name:ModuleExportName", "lints"),
+    ROW(ExportSpecifier, "Namespace:ExportNamespaceSpecifier Default:ExportDefaultSpecifier Named:ExportNamedSpecifier", "source map names, usage analyzer"),
+    ROW(Expr, "This:ThisExpr Array:ArrayLit Object:ObjectLit Fn:FnExpr Unary:UnaryExpr Update:UpdateExpr Bin:BinExpr Assign:AssignExpr Member:MemberExpr SuperProp:SuperPropExpr Cond:CondExpr Call:CallExpr New:NewExpr Seq:SeqExpr Ident:Ident Lit:Lit Tpl:Tpl TaggedTpl:TaggedTpl Arrow:ArrowExpr Class:ClassExpr Yield:YieldExpr MetaProp:MetaPropExpr Await:AwaitExpr Paren:ParenExpr JSXMember:JSXMemberExpr JSXNamespacedName:JSXNamespacedName JSXEmpty:JSXEmptyExpr JSXElement:Box<JSXElement> JSXFragment:JSXFragment TsTypeAssertion:TsTypeAssertion TsConstAssertion:TsConstAssertion TsNonNull:TsNonNullExpr TsAs:TsAsExpr TsInstantiation:TsInstantiation TsSatisfies:TsSatisfiesExpr PrivateName:PrivateName OptChain:OptChainExpr Invalid:Invalid", "fixer, jsx walk, lints, minifier, rename, reserved words, resolver, source map names, typescript, usage analyzer"),
+    ROW(ExprOrSpread, "spread:Option<Span> expr:Box<Expr>", "minifier, reserved words, source map names, usage analyzer"),
+    ROW(ExprStmt, "span:Span expr:Box<Expr>", "fixer, minifier"),
+    ROW(FnDecl, "ident:Ident function:Box<Function>", "lints, minifier, rename, resolver, typescript, usage analyzer"),
+    ROW(FnExpr, "ident:Option<Ident> function:Box<Function>", "lints, minifier, rename, resolver, source map names, typescript, usage analyzer"),
+    ROW(ForHead, "VarDecl:Box<VarDecl> UsingDecl:Box<UsingDecl> Pat:Box<Pat>", "fixer, lints, rename, typescript, usage analyzer"),
+    ROW(ForInStmt, "span:Span left:ForHead right:Box<Expr> body:Box<Stmt>", "fixer, lints, minifier, rename, resolver, typescript"),
+    ROW(ForOfStmt, "span:Span left:ForHead right:Box<Expr> body:Box<Stmt>", "fixer, lints, minifier, rename, resolver, typescript"),
+    ROW(ForStmt, "span:Span init:Option<VarDeclOrExpr> test:Option<Box<Expr>> update:Option<Box<Expr>> body:Box<Stmt>", "fixer, lints, minifier, rename, resolver, usage analyzer"),
+    ROW(Function, "params:Vec<Param> decorators:Vec<Decorator> span:Span ctxt:SyntaxContext body:Option<BlockStmt> type_params:Option<Box<TsTypeParamDecl>> return_type:Option<Box<TsTypeAnn>>", "fixer, lints, minifier, rename, reserved words, resolver, source map names, typescript, usage analyzer"),
+    ROW(GetterProp, "span:Span key:PropName type_ann:Option<Box<TsTypeAnn>> body:Option<BlockStmt>", "fixer, lints, minifier, rename, typescript, usage analyzer"),
+    ROW(Ident, "span:Span ctxt:SyntaxContext sym:Atom", "fixer, lints, minifier, rename, reserved words, resolver, source map names, typescript, usage analyzer"),
+    ROW(IdentName, "span:Span sym:Atom", "fixer, source map names"),
+    ROW(IfStmt, "span:Span test:Box<Expr> cons:Box<Stmt> alt:Option<Box<Stmt>>", "fixer, minifier, rename, reserved words, resolver, source map names, typescript, usage analyzer"),
+    ROW(ImportDecl, "span:Span specifiers:Vec<ImportSpecifier> src:Box<Str> with:Option<Box<ObjectLit>> phase:ImportPhase", "fixer, lints, rename, resolver, source map names, typescript, usage analyzer"),
+    ROW(ImportDefaultSpecifier, "span:Span local:Ident", "lints, minifier"),
+    ROW(ImportNamedSpecifier, "span:Span local:Ident imported:Option<ModuleExportName>", "lints, minifier, rename, reserved words, source map names"),
+    ROW(ImportSpecifier, "Named:ImportNamedSpecifier Default:ImportDefaultSpecifier Namespace:ImportStarAsSpecifier", "lints, source map names, usage analyzer"),
+    ROW(ImportStarAsSpecifier, "span:Span local:Ident", "lints, minifier"),
+    ROW(JSXAttr, "span:Span name:JSXAttrName value:Option<JSXAttrValue>", "source map names, usage analyzer"),
+    ROW(JSXAttrOrSpread, "JSXAttr:JSXAttr SpreadElement:SpreadElement", "source map names, usage analyzer"),
+    ROW(JSXAttrValue, "Lit:Lit JSXExprContainer:JSXExprContainer JSXElement:Box<JSXElement> JSXFragment:JSXFragment", "source map names, usage analyzer"),
+    ROW(JSXElement, "span:Span opening:JSXOpeningElement children:Vec<JSXElementChild> closing:Option<JSXClosingElement>", "jsx walk, lints, resolver, typescript, usage analyzer"),
+    ROW(JSXElementChild, "JSXText:JSXText JSXExprContainer:JSXExprContainer JSXSpreadChild:JSXSpreadChild JSXElement:Box<JSXElement> JSXFragment:JSXFragment", "usage analyzer"),
+    ROW(JSXElementName, "Ident:Ident JSXMemberExpr:JSXMemberExpr JSXNamespacedName:JSXNamespacedName", "jsx walk, lints, rename, reserved words, resolver, typescript"),
+    ROW(JSXExprContainer, "span:Span expr:JSXExpr", "fixer, jsx walk, source map names"),
+    ROW(JSXFragment, "span:Span opening:JSXOpeningFragment children:Vec<JSXElementChild> closing:JSXClosingFragment", "typescript"),
+    ROW(JSXMemberExpr, "span:Span obj:JSXObject prop:IdentName", "rename, typescript"),
+    ROW(JSXObject, "JSXMemberExpr:Box<JSXMemberExpr> Ident:Ident", "resolver"),
+    ROW(JSXOpeningElement, "name:JSXElementName span:Span attrs:Vec<JSXAttrOrSpread> type_args:Option<Box<TsTypeParamInstantiation>>", "jsx walk, typescript"),
+    ROW(JSXSpreadChild, "span:Span expr:Box<Expr>", "fixer"),
+    ROW(JSXText, "span:Span value:Atom raw:Atom", "source map names"),
+    ROW(KeyValuePatProp, "key:PropName value:Box<Pat>", "minifier, source map names"),
+    ROW(KeyValueProp, "key:PropName value:Box<Expr>", "fixer, resolver, source map names"),
+    ROW(LabeledStmt, "span:Span label:Ident body:Box<Stmt>", "minifier, resolver, typescript, usage analyzer"),
+    ROW(Lit, "Str:Str Bool:Bool Null:Null Num:Number BigInt:BigInt Regex:Regex JSXText:JSXText", "fixer, minifier, typescript"),
+    ROW(MemberExpr, "span:Span obj:Box<Expr> prop:MemberProp", "fixer, minifier, rename, reserved words, resolver, source map names, typescript, usage analyzer"),
+    ROW(MemberProp, "Ident:IdentName PrivateName:PrivateName Computed:ComputedPropName", "minifier, source map names"),
+    ROW(MethodProp, "key:PropName function:Box<Function>", "fixer, rename, resolver, usage analyzer"),
+    ROW(Module, "span:Span body:Vec<ModuleItem> shebang:Option<Atom>", "fixer, lints, rename, reserved words, resolver"),
+    ROW(ModuleDecl, "Import:ImportDecl ExportDecl:ExportDecl ExportNamed:NamedExport ExportDefaultDecl:ExportDefaultDecl ExportDefaultExpr:ExportDefaultExpr ExportAll:ExportAll TsImportEquals:Box<TsImportEqualsDecl> TsExportAssignment:TsExportAssignment TsNamespaceExport:TsNamespaceExportDecl", "fixer, lints, rename, resolver, source map names, typescript, usage analyzer"),
+    ROW(ModuleExportName, "Ident:Ident Str:Str", "fixer, lints, source map names"),
+    ROW(ModuleItem, "ModuleDecl:ModuleDecl Stmt:Stmt", "fixer, lints, minifier, resolver, source map names, typescript, usage analyzer"),
+    ROW(NamedExport, "span:Span specifiers:Vec<ExportSpecifier> src:Option<Box<Str>> with:Option<Box<ObjectLit>>", "fixer, lints, rename, reserved words, resolver, source map names, typescript, usage analyzer"),
+    ROW(NewExpr, "span:Span ctxt:SyntaxContext callee:Box<Expr> args:Option<Vec<ExprOrSpread>> type_args:Option<Box<TsTypeParamInstantiation>>", "fixer, minifier, rename, reserved words, resolver, source map names, typescript, usage analyzer"),
+    ROW(ObjectLit, "span:Span props:Vec<PropOrSpread>", "fixer, minifier, resolver, typescript, usage analyzer"),
+    ROW(ObjectPat, "span:Span props:Vec<ObjectPatProp> type_ann:Option<Box<TsTypeAnn>>", "fixer, typescript"),
+    ROW(ObjectPatProp, "KeyValue:KeyValuePatProp Assign:AssignPatProp Rest:RestPat", "fixer, lints, reserved words, source map names, typescript, usage analyzer"),
+    ROW(OptCall, "span:Span ctxt:SyntaxContext callee:Box<Expr> args:Vec<ExprOrSpread> type_args:Option<Box<TsTypeParamInstantiation>>", "fixer, minifier, resolver, typescript"),
+    ROW(OptChainBase, "Member:MemberExpr Call:OptCall", "fixer, resolver, usage analyzer"),
+    ROW(OptChainExpr, "span:Span base:Box<OptChainBase>", "fixer, usage analyzer"),
+    ROW(Param, "span:Span decorators:Vec<Decorator> pat:Pat", "fixer, lints, rename, source map names, typescript, usage analyzer"),
+    ROW(ParamOrTsParamProp, "TsParamProp:TsParamProp Param:Param", "lints, resolver, usage analyzer"),
+    ROW(ParenExpr, "span:Span expr:Box<Expr>", "fixer"),
+    ROW(Pat, "Ident:BindingIdent Array:ArrayPat Rest:RestPat Object:ObjectPat Assign:AssignPat Invalid:Invalid Expr:Box<Expr>", "fixer, lints, minifier, rename, reserved words, resolver, source map names, typescript, usage analyzer"),
+    ROW(PrivateMethod, "span:Span key:PrivateName function:Box<Function> kind:MethodKind accessibility:Option<Accessibility>", "rename, resolver, typescript"),
+    ROW(PrivateName, "span:Span name:Atom", "fixer"),
+    ROW(PrivateProp, "span:Span ctxt:SyntaxContext key:PrivateName value:Option<Box<Expr>> type_ann:Option<Box<TsTypeAnn>> decorators:Vec<Decorator> accessibility:Option<Accessibility>", "fixer, rename, resolver, typescript, usage analyzer"),
+    ROW(Program, "Module:Module Script:Script", "fixer, lints, minifier, source map names, typescript, usage analyzer"),
+    ROW(Prop, "Shorthand:Ident KeyValue:KeyValueProp Assign:AssignProp Getter:GetterProp Setter:SetterProp Method:MethodProp", "fixer, minifier, rename, reserved words, resolver, source map names, typescript, usage analyzer"),
+    ROW(PropName, "Ident:IdentName Str:Str Num:Number Computed:ComputedPropName BigInt:BigInt", "fixer, minifier, rename, resolver, source map names, typescript, usage analyzer"),
+    ROW(PropOrSpread, "Spread:SpreadElement Prop:Box<Prop>", "minifier, source map names, usage analyzer"),
+    ROW(RestPat, "span:Span dot3_token:Span arg:Box<Pat> type_ann:Option<Box<TsTypeAnn>>", "resolver, typescript"),
+    ROW(ReturnStmt, "span:Span arg:Option<Box<Expr>>", "minifier"),
+    ROW(Script, "span:Span body:Vec<Stmt> shebang:Option<Atom>", "fixer, lints, rename, reserved words, resolver"),
+    ROW(SeqExpr, "span:Span exprs:Vec<Box<Expr>>", "fixer, minifier, rename, reserved words"),
+    ROW(SetterProp, "span:Span key:PropName this_param:Option<Pat> param:Box<Pat> body:Option<BlockStmt>", "fixer, lints, minifier, rename, resolver, typescript, usage analyzer"),
+    ROW(SimpleAssignTarget, "Ident:BindingIdent Member:MemberExpr SuperProp:SuperPropExpr Paren:ParenExpr OptChain:OptChainExpr TsAs:TsAsExpr TsSatisfies:TsSatisfiesExpr TsNonNull:TsNonNullExpr TsTypeAssertion:TsTypeAssertion TsInstantiation:TsInstantiation Invalid:Invalid", "fixer, minifier, rename, reserved words, resolver, source map names, typescript, usage analyzer"),
+    ROW(SpreadElement, "dot3_token:Span expr:Box<Expr>", "fixer"),
+    ROW(StaticBlock, "span:Span body:BlockStmt", "lints, minifier, rename"),
+    ROW(Stmt, "Block:BlockStmt Empty:EmptyStmt Debugger:DebuggerStmt With:WithStmt Return:ReturnStmt Labeled:LabeledStmt Break:BreakStmt Continue:ContinueStmt If:IfStmt Switch:SwitchStmt Throw:ThrowStmt Try:Box<TryStmt> While:WhileStmt DoWhile:DoWhileStmt For:ForStmt ForIn:ForInStmt ForOf:ForOfStmt Decl:Decl Expr:ExprStmt", "fixer, lints, minifier, rename, reserved words, resolver, source map names, typescript, usage analyzer"),
+    ROW(Str, "span:Span value:Atom raw:Option<Atom>", "fixer, minifier"),
+    ROW(SuperProp, "Ident:IdentName Computed:ComputedPropName", "fixer"),
+    ROW(SuperPropExpr, "span:Span obj:Super prop:SuperProp", "minifier, rename, usage analyzer"),
+    ROW(SwitchCase, "span:Span test:Option<Box<Expr>> cons:Vec<Stmt>", "lints, minifier, usage analyzer"),
+    ROW(SwitchStmt, "span:Span discriminant:Box<Expr> cases:Vec<SwitchCase>", "lints, rename, resolver, usage analyzer"),
+    ROW(TaggedTpl, "span:Span ctxt:SyntaxContext tag:Box<Expr> type_params:Option<Box<TsTypeParamInstantiation>> tpl:Box<Tpl>", "fixer, minifier, typescript, usage analyzer"),
+    ROW(Tpl, "span:Span exprs:Vec<Box<Expr>> quasis:Vec<TplElement>", "minifier, typescript"),
+    ROW(TryStmt, "span:Span block:BlockStmt handler:Option<CatchClause> finalizer:Option<BlockStmt>", "resolver, usage analyzer"),
+    ROW(TsAsExpr, "span:Span expr:Box<Expr> type_ann:Box<TsType>", "resolver"),
+    ROW(TsCallSignatureDecl, "span:Span params:Vec<TsFnParam> type_ann:Option<Box<TsTypeAnn>> type_params:Option<Box<TsTypeParamDecl>>", "resolver"),
+    ROW(TsConditionalType, "span:Span check_type:Box<TsType> extends_type:Box<TsType> true_type:Box<TsType> false_type:Box<TsType>", "resolver"),
+    ROW(TsConstructSignatureDecl, "span:Span params:Vec<TsFnParam> type_ann:Option<Box<TsTypeAnn>> type_params:Option<Box<TsTypeParamDecl>>", "resolver"),
+    ROW(TsConstructorType, "span:Span params:Vec<TsFnParam> type_params:Option<Box<TsTypeParamDecl>> type_ann:Box<TsTypeAnn>", "resolver"),
+    ROW(TsEntityName, "TsQualifiedName:Box<TsQualifiedName> Ident:Ident", "lints, typescript"),
+    ROW(TsEnumDecl, "span:Span id:Ident members:Vec<TsEnumMember>", "resolver, typescript"),
+    ROW(TsEnumMember, "span:Span id:TsEnumMemberId init:Option<Box<Expr>>", "fixer, usage analyzer"),
+    ROW(TsEnumMemberId, "Ident:Ident Str:Str", "typescript"),
+    ROW(TsExportAssignment, "span:Span expr:Box<Expr>", "fixer, lints, resolver, typescript"),
+    ROW(TsExprWithTypeArgs, "span:Span expr:Box<Expr> type_args:Option<Box<TsTypeParamInstantiation>>", "resolver"),
+    ROW(TsFnOrConstructorType, "TsFnType:TsFnType TsConstructorType:TsConstructorType", "resolver"),
+    ROW(TsFnType, "span:Span params:Vec<TsFnParam> type_params:Option<Box<TsTypeParamDecl>> type_ann:Box<TsTypeAnn>", "resolver"),
+    ROW(TsGetterSignature, "span:Span key:Box<Expr> type_ann:Option<Box<TsTypeAnn>>", "resolver"),
+    ROW(TsImportEqualsDecl, "span:Span id:Ident module_ref:TsModuleRef", "lints, resolver, typescript"),
+    ROW(TsImportType, "span:Span arg:Str attributes:Option<Box<ObjectLit>> qualifier:Option<TsEntityName> type_args:Option<Box<TsTypeParamInstantiation>>", "resolver"),
+    ROW(TsIndexSignature, "params:Vec<TsFnParam> type_ann:Option<Box<TsTypeAnn>> span:Span", "resolver"),
+    ROW(TsIndexedAccessType, "span:Span obj_type:Box<TsType> index_type:Box<TsType>", "resolver"),
+    ROW(TsInterfaceDecl, "span:Span id:Ident type_params:Option<Box<TsTypeParamDecl>> extends:Vec<TsExprWithTypeArgs> body:TsInterfaceBody", "resolver"),
+    ROW(TsMappedType, "span:Span readonly:Option<TruePlusMinus> type_param:TsTypeParam name_type:Option<Box<TsType>> optional:Option<TruePlusMinus> type_ann:Option<Box<TsType>>", "resolver"),
+    ROW(TsMethodSignature, "span:Span key:Box<Expr> params:Vec<TsFnParam> type_ann:Option<Box<TsTypeAnn>> type_params:Option<Box<TsTypeParamDecl>>", "resolver"),
+    ROW(TsModuleBlock, "span:Span body:Vec<ModuleItem>", "lints, rename"),
+    ROW(TsModuleDecl, "span:Span id:TsModuleName body:Option<TsNamespaceBody>", "resolver, typescript"),
+    ROW(TsNamespaceBody, "TsModuleBlock:TsModuleBlock TsNamespaceDecl:TsNamespaceDecl", "resolver, typescript"),
+    ROW(TsNamespaceDecl, "span:Span id:Ident body:Box<TsNamespaceBody>", "resolver, typescript"),
+    ROW(TsNamespaceExportDecl, "span:Span id:Ident", "resolver"),
+    ROW(TsParamProp, "span:Span decorators:Vec<Decorator> accessibility:Option<Accessibility> param:TsParamPropParam", "fixer, rename, typescript, usage analyzer"),
+    ROW(TsParamPropParam, "Ident:BindingIdent Assign:AssignPat", "lints, resolver"),
+    ROW(TsPropertySignature, "span:Span key:Box<Expr> type_ann:Option<Box<TsTypeAnn>>", "resolver"),
+    ROW(TsQualifiedName, "span:Span left:TsEntityName right:IdentName", "typescript"),
+    ROW(TsSatisfiesExpr, "span:Span expr:Box<Expr> type_ann:Box<TsType>", "resolver"),
+    ROW(TsSetterSignature, "span:Span key:Box<Expr> param:TsFnParam", "resolver"),
+    ROW(TsTupleElement, "span:Span label:Option<Pat> ty:Box<TsType>", "resolver"),
+    ROW(TsType, "TsKeywordType:TsKeywordType TsThisType:TsThisType TsFnOrConstructorType:TsFnOrConstructorType TsTypeRef:TsTypeRef TsTypeQuery:TsTypeQuery TsTypeLit:TsTypeLit TsArrayType:TsArrayType TsTupleType:TsTupleType TsOptionalType:TsOptionalType TsRestType:TsRestType TsUnionOrIntersectionType:TsUnionOrIntersectionType TsConditionalType:TsConditionalType TsInferType:TsInferType TsParenthesizedType:TsParenthesizedType TsTypeOperator:TsTypeOperator TsIndexedAccessType:TsIndexedAccessType TsMappedType:TsMappedType TsLitType:TsLitType TsTypePredicate:TsTypePredicate TsImportType:TsImportType", "fixer, resolver"),
+    ROW(TsTypeAliasDecl, "span:Span id:Ident type_params:Option<Box<TsTypeParamDecl>> type_ann:Box<TsType>", "resolver"),
+    ROW(TsTypeAnn, "span:Span type_ann:Box<TsType>", "fixer, resolver"),
+    ROW(TsTypeAssertion, "span:Span expr:Box<Expr> type_ann:Box<TsType>", "resolver"),
+    ROW(TsTypeParamDecl, "span:Span params:Vec<TsTypeParam>", "fixer, resolver"),
+    ROW(TsTypeParamInstantiation, "span:Span params:Vec<Box<TsType>>", "fixer, resolver"),
+    ROW(TsTypeQuery, "span:Span expr_name:TsTypeQueryExpr type_args:Option<Box<TsTypeParamInstantiation>>", "resolver"),
+    ROW(TsTypeRef, "span:Span type_name:TsEntityName type_params:Option<Box<TsTypeParamInstantiation>>", "resolver"),
+    ROW(TsUnionOrIntersectionType, "TsUnionType:TsUnionType TsIntersectionType:TsIntersectionType", "resolver"),
+    ROW(UnaryExpr, "span:Span op:UnaryOp arg:Box<Expr>", "fixer, minifier, typescript, usage analyzer"),
+    ROW(UpdateExpr, "span:Span op:UpdateOp arg:Box<Expr>", "lints, minifier, typescript, usage analyzer"),
+    ROW(UsingDecl, "span:Span decls:Vec<VarDeclarator>", "minifier, resolver"),
+    ROW(VarDecl, "span:Span ctxt:SyntaxContext kind:VarDeclKind decls:Vec<VarDeclarator>", "lints, minifier, rename, resolver, usage analyzer"),
+    ROW(VarDeclOrExpr, "VarDecl:Box<VarDecl> Expr:Box<Expr>", "fixer"),
+    ROW(VarDeclarator, "span:Span name:Pat init:Option<Box<Expr>>", "fixer, lints, minifier, rename, source map names, typescript, usage analyzer"),
+    ROW(WhileStmt, "span:Span test:Box<Expr> body:Box<Stmt>", "minifier, resolver, usage analyzer"),
+    ROW(WithStmt, "span:Span obj:Box<Expr> body:Box<Stmt>", "minifier, rename, reserved words"),
+    ROW(YieldExpr, "span:Span arg:Option<Box<Expr>>", "fixer"),
+};
+// clang-format on
+
+TEST(HandWalks, NodesTakenApartByHandKeepTheirChildren) {
+  for (const Row& row : kRows)
+    EXPECT_EQ(row.schema, row.children)
+        << row.node << " has other children in the schema now: the hand walks of " << row.walks
+        << " take it apart slot by slot; walk the new slots there, then write them in this row";
+}
+
+// Every identifier a walk reaches, in order.
+template <class Base>
+struct Idents : Base {
+  std::vector<const Ident*> seen;
+  void visit_ident(const Ident& n) override { seen.push_back(&n); }
+};
+
+// The same through the child walks alone, recursively.
+template <bool kRuntime>
+struct ChildWalk {
+  std::vector<const Ident*> seen;
+  template <class T>
+  void walk(const T& n) {
+    if constexpr (std::is_same_v<T, Ident>) {
+      seen.push_back(&n);
+    } else if constexpr (kIsBox<T>) {
+      walk(*n);
+    } else if constexpr (kIsOption<T>) {
+      if (n) walk(*n);
+    } else if constexpr (kIsVec<T>) {
+      for (const auto& x : n) walk(x);
+    } else if constexpr (kRuntime) {
+      // The type-pruning visitors leave `declare` declarations out; the child walks leave
+      // that to their callers.
+      if constexpr (requires { n.declare; })
+        if (n.declare) return;
+      if constexpr (requires { for_each_runtime_child(n, [](const auto&) {}); })
+        for_each_runtime_child(n, [this](const auto& c) { walk(c); });
+    } else if constexpr (requires { for_each_child(n, [](const auto&) {}); }) {
+      for_each_child(n, [this](const auto& c) { walk(c); });
+    }
+  }
+};
+
+TEST(HandWalks, ChildWalksVisitWhatTheGenericWalkVisitsOnRealCode) {
+  std::vector<std::pair<std::filesystem::path, bool>> files;  // (path, TypeScript)
+  std::filesystem::path ts = quarn::testing::node_modules() / "typescript/lib/typescript.js";
+  if (std::filesystem::exists(ts)) files.emplace_back(ts, false);
+  for (const quarn::testing::CorpusPackage& pkg : quarn::testing::kCorpusPackages)
+    if (std::string_view(pkg.dir) == "rxjs/src" || (pkg.typescript && pkg.dts))
+      for (const std::filesystem::path& p : quarn::testing::package_files(pkg))
+        files.emplace_back(p, true);
+  if (files.size() < 2) QUARN_SKIP_WITHOUT_INPUT() << "typescript and rxjs are not installed";
+  SourceMap cm;
+  size_t idents = 0;
+  for (const auto& [path, typescript] : files) {
+    SCOPED_TRACE(path.string());
+    Arena arena;
+    ArenaScope scope(arena);
+    std::vector<ecma::ParseError> errors;
+    auto file = cm.new_source_file(std::make_shared<const FileName>(FileName::real(path)),
+                                   quarn::testing::read_file(path));
+    TsSyntax ts_syntax;
+    ts_syntax.dts = path.string().ends_with(".d.ts");
+    Syntax syntax = typescript ? Syntax::make_ts(ts_syntax) : Syntax::make_es({});
+    auto parsed = ecma::parse_file_as_module(*file, syntax, EsVersion::EsNext, nullptr, errors);
+    if (!parsed.is_ok()) continue;
+    Module m = std::move(parsed).value();
+
+    Idents<Visit> generic;
+    visit_with(m, generic);
+    ChildWalk<false> children;
+    children.walk(m);
+    ASSERT_EQ(children.seen, generic.seen);
+    Idents<NoTypesVisit> runtime;
+    visit_with(m, runtime);
+    ChildWalk<true> runtime_children;
+    runtime_children.walk(m);
+    ASSERT_EQ(runtime_children.seen, runtime.seen);
+    idents += generic.seen.size();
+  }
+  EXPECT_GT(idents, 100000u);
+}
+
+}  // namespace
+}  // namespace quarn::ast
