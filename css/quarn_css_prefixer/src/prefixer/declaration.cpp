@@ -61,13 +61,16 @@ bool first_is_ident(const Declaration& d) {
 struct Addition {
   std::string_view name;
   VendorPrefix prefix;
+  // The legacy value the name takes, from the vendor's copy; none: the copy.
+  Vec<ComponentValue> (*map)(const Vec<ComponentValue>&) = nullptr;
 };
 struct SimpleRule {
   std::string_view property;
   std::initializer_list<Addition> adds;
 };
 
-// Properties whose rule only adds vendor names, each with its vendor's copy.
+// Properties whose rule only adds vendor names, each with its vendor's copy
+// or a legacy value made from it.
 const SimpleRule kSimpleRules[] = {
     {"mask", {{"-webkit-mask", W}}},
     {"columns", {{"-webkit-columns", W}, {"-moz-columns", M}}},
@@ -218,6 +221,14 @@ const SimpleRule kSimpleRules[] = {
     {"color-adjust", {{"-webkit-print-color-adjust", W}}},
     {"print-color-adjust", {{"color-adjust", M}, {"-webkit-print-color-adjust", W}}},
     {"forced-color-adjust", {{"-ms-high-contrast-adjust", Ms}}},
+    {"align-self", {{"-webkit-align-self", W}, {"-ms-flex-item-align", Ms, box_align_values}}},
+    {"align-items",
+     {{"-webkit-box-align", W, box_align_values},
+      {"-webkit-align-items", W},
+      {"-moz-box-align", M, box_align_values},
+      {"-ms-flex-align", Ms, box_align_values}}},
+    {"align-content",
+     {{"-webkit-align-content", W}, {"-ms-flex-line-pack", Ms, flex_line_pack_values}}},
 };
 
 constexpr std::string_view kGridProperties[] = {"grid",
@@ -282,9 +293,6 @@ struct PropertyRule {
   void opacity();
   void cursor();
   void sizing();
-  void align_self();
-  void align_items();
-  void align_content();
   void justify_content();
   void flex_direction();
   void place();
@@ -328,7 +336,6 @@ void PropertyRule::flex() {
     add_with("-ms-flex", Ms, mapped(Ms, zero_basis_to_px));
   else
     add("-ms-flex", Ms);
-  return;
 }
 
 void PropertyRule::order() {
@@ -340,7 +347,6 @@ void PropertyRule::order() {
   add("-webkit-order", W);
   add_with("-moz-box-ordinal-group", M, single ? plus_one : copy_of(M));
   add("-ms-flex-order", Ms);
-  return;
 }
 
 void PropertyRule::display() {
@@ -400,7 +406,6 @@ void PropertyRule::display() {
     }
   }
   if (!legacy.empty()) append_same_name(given, std::move(legacy));
-  return;
 }
 
 void PropertyRule::filter() {
@@ -409,14 +414,12 @@ void PropertyRule::filter() {
                 (first.kind == ComponentValue::Kind::Function &&
                  function_name_text(first.function()) == "alpha");
   if (!legacy) add("-webkit-filter", W);
-  return;
 }
 
 void PropertyRule::src() {
   if (!needs("font-face-format-ident", false)) return;
   Declaration copy = clone(given);
   if (rewrite_font_formats(copy.value)) p.pending_declarations.push_back(std::move(copy));
-  return;
 }
 
 void PropertyRule::opacity() {
@@ -426,7 +429,6 @@ void PropertyRule::opacity() {
   Vec<ComponentValue> v;
   v.push_back(ComponentValue(Number{Span(), r, None}));
   append_same_name(given, std::move(v));
-  return;
 }
 
 void PropertyRule::cursor() {
@@ -438,7 +440,6 @@ void PropertyRule::cursor() {
   rewrite(M, "-moz-zoom-out", "zoom-out", "-moz-zoom-out");
   rewrite(M, "-moz-grab", "grab", "-moz-grab");
   rewrite(M, "-moz-grabbing", "grabbing", "-moz-grabbing");
-  return;
 }
 
 void PropertyRule::sizing() {
@@ -454,27 +455,6 @@ void PropertyRule::sizing() {
     for (auto kw : {"fill-available", "fill", "stretch"})
       rewrite(M, "-moz-available", kw, "-moz-available");
   }
-  return;
-}
-
-void PropertyRule::align_self() {
-  add("-webkit-align-self", W);
-  add_with("-ms-flex-item-align", Ms, mapped(Ms, box_align_values));
-  return;
-}
-
-void PropertyRule::align_items() {
-  add_with("-webkit-box-align", W, mapped(W, box_align_values));
-  add("-webkit-align-items", W);
-  add_with("-moz-box-align", M, mapped(M, box_align_values));
-  add_with("-ms-flex-align", Ms, mapped(Ms, box_align_values));
-  return;
-}
-
-void PropertyRule::align_content() {
-  add("-webkit-align-content", W);
-  add_with("-ms-flex-line-pack", Ms, mapped(Ms, flex_line_pack_values));
-  return;
 }
 
 void PropertyRule::justify_content() {
@@ -484,7 +464,6 @@ void PropertyRule::justify_content() {
   add("-webkit-justify-content", W);
   if (box) add_with("-moz-box-pack", M, mapped(M, box_pack_values));
   add_with("-ms-flex-pack", Ms, mapped(Ms, flex_pack_values));
-  return;
 }
 
 void PropertyRule::flex_direction() {
@@ -508,7 +487,6 @@ void PropertyRule::flex_direction() {
     add_with("-moz-box-direction", M, ident_producer(pair->second));
   }
   add(name == "flex-direction" ? "-ms-flex-direction" : "-ms-flex-flow", Ms);
-  return;
 }
 
 void PropertyRule::place() {
@@ -522,7 +500,6 @@ void PropertyRule::place() {
   Producer pb = [b] { return single_component_value(*b); };
   add_alternative_declaration(given, first_name, &pa);
   add_alternative_declaration(given, second_name, &pb);
-  return;
 }
 
 void PropertyRule::animation() {
@@ -534,7 +511,6 @@ void PropertyRule::animation() {
   add("-webkit-animation", W);
   add("-moz-animation", M);
   add("-o-animation", O);
-  return;
 }
 
 void PropertyRule::animation_direction() {
@@ -544,7 +520,6 @@ void PropertyRule::animation_direction() {
   add("-webkit-animation-direction", W);
   add("-moz-animation-direction", M);
   add("-o-animation-direction", O);
-  return;
 }
 
 void PropertyRule::transition() {
@@ -567,7 +542,6 @@ void PropertyRule::transition() {
     add("-moz-transition-property", M);
     add("-o-transition-property", O);
   }
-  return;
 }
 
 void PropertyRule::transform() {
@@ -581,7 +555,6 @@ void PropertyRule::transform() {
       return;
   if (!p.inside_keyframe_block) add("-ms-transform", Ms);
   add("-o-transform", O);
-  return;
 }
 
 void PropertyRule::transform_origin() {
@@ -589,7 +562,6 @@ void PropertyRule::transform_origin() {
   add("-moz-transform-origin", M);
   if (!p.inside_keyframe_block) add("-ms-transform-origin", Ms);
   add("-o-transform-origin", O);
-  return;
 }
 
 void PropertyRule::breaks() {
@@ -611,7 +583,6 @@ void PropertyRule::breaks() {
   } else if (kw == "column") {
     add_with(column, W, ident_producer("always"));
   }
-  return;
 }
 
 void PropertyRule::overscroll_behavior() {
@@ -622,18 +593,15 @@ void PropertyRule::overscroll_behavior() {
     add_with("-ms-scroll-chaining", Ms, ident_producer("chained"));
   else
     add("-ms-scroll-chaining", Ms);
-  return;
 }
 
 void PropertyRule::background_clip() {
   if (first_is_ident(given) && ascii_ieq(value[0].ident().value.str(), "text"))
     add("-webkit-background-clip", W);
-  return;
 }
 
 void PropertyRule::overflow_wrap() {
   add_alternative_declaration(given, "word-wrap", nullptr);
-  return;
 }
 
 void PropertyRule::text_decoration() {
@@ -645,7 +613,6 @@ void PropertyRule::text_decoration() {
   }
   add("-webkit-text-decoration", W);
   add("-moz-text-decoration", M);
-  return;
 }
 
 void PropertyRule::text_size_adjust() {
@@ -655,7 +622,6 @@ void PropertyRule::text_size_adjust() {
     add("-moz-text-size-adjust", M);
     add("-ms-text-size-adjust", Ms);
   }
-  return;
 }
 
 void PropertyRule::text_decoration_skip_ink() {
@@ -664,7 +630,6 @@ void PropertyRule::text_decoration_skip_ink() {
     add_with("-webkit-text-decoration-skip", W, ident_producer("ink"));
   else
     add("-webkit-text-decoration-skip-ink", W);
-  return;
 }
 
 void PropertyRule::writing_mode() {
@@ -690,7 +655,6 @@ void PropertyRule::writing_mode() {
     add_with("-ms-writing-mode", Ms, ident_producer(rtl ? "bt-rl" : "tb-rl"));
   else if (kw != "sideways-rl" && kw != "sideways-lr")
     add("-ms-writing-mode", Ms);
-  return;
 }
 
 void PropertyRule::unicode_bidi() {
@@ -705,7 +669,6 @@ void PropertyRule::unicode_bidi() {
   step(c.webkit, "-webkit-isolate", "isolate", "-webkit-isolate");
   step(c.webkit, "-webpack-isolate-override", "isolate-override", "-webkit-isolate-override");
   step(c.webkit, "-webpack-plaintext", "plaintext", "-webkit-plaintext");
-  return;
 }
 
 void PropertyRule::user_select() {
@@ -718,7 +681,6 @@ void PropertyRule::user_select() {
     add_with("-ms-user-select", Ms, ident_producer("element"));
   else
     add("-ms-user-select", Ms);
-  return;
 }
 
 void PropertyRule::touch_action() {
@@ -726,7 +688,6 @@ void PropertyRule::touch_action() {
   const BrowserVersions* targets = &p.targets;
   add_with("-ms-touch-action", Ms, [ms, targets] { return ms_touch_action_values(*ms, *targets); });
   add("-ms-touch-action", Ms);
-  return;
 }
 
 void PropertyRule::image_rendering() {
@@ -745,7 +706,6 @@ void PropertyRule::image_rendering() {
       add_with("-ms-interpolation-mode", Ms, [tp] { return clone_values(*tp); });
     }
   }
-  return;
 }
 
 void PropertyRule::overflow() {
@@ -764,12 +724,10 @@ void PropertyRule::overflow() {
     d.important = clone_important(given.important);
     p.pending_declarations.push_back(std::move(d));
   }
-  return;
 }
 
 void PropertyRule::position() {
   if (value.size() == 1) rewrite(W, "-webkit-sticky", "sticky", "-webkit-sticky");
-  return;
 }
 
 // The properties whose rule does more than add vendor names, in the order
@@ -804,9 +762,6 @@ const PropertyHandler kPropertyHandlers[] = {
     {"grid-auto-columns", &PropertyRule::sizing},
     {"grid-template-rows", &PropertyRule::sizing},
     {"grid-template-columns", &PropertyRule::sizing},
-    {"align-self", &PropertyRule::align_self},
-    {"align-items", &PropertyRule::align_items},
-    {"align-content", &PropertyRule::align_content},
     {"justify-content", &PropertyRule::justify_content},
     {"flex-direction", &PropertyRule::flex_direction},
     {"flex-flow", &PropertyRule::flex_direction},
@@ -955,8 +910,9 @@ void PrefixWalk::run_property_rule(Declaration& given, Copies& c) {
   for (const auto& rule : kSimpleRules)
     if (rule.property == name) {
       for (const auto& a : rule.adds)
-        add_vendor_declaration(given, a.prefix, a.name,
-                               [&c, a] { return clone_values(c.of(a.prefix)); });
+        add_vendor_declaration(given, a.prefix, a.name, [&c, a] {
+          return a.map ? a.map(c.of(a.prefix)) : clone_values(c.of(a.prefix));
+        });
       return;
     }
   for (const auto& h : kPropertyHandlers)
