@@ -22,8 +22,6 @@ JsStatus read_record(JsReader& r, napi_value object, const JsRecordSpec& spec, v
       QUARN_TRY(field.read(r, *v, rec));
     } else if (field.def == options::Def::Required) {
       return missing_field(field.key);
-    } else if (field.fill) {
-      field.fill(rec);
     }
   }
   return ok();
