@@ -54,6 +54,20 @@ std::string first_ident_lowered(const Declaration& d) {
   return lowered(d.value[0].ident().value.str());
 }
 
+std::string_view vendor_text(VendorPrefix v) {
+  switch (v) {
+    case VendorPrefix::Webkit:
+      return "-webkit-";
+    case VendorPrefix::Moz:
+      return "-moz-";
+    case VendorPrefix::O:
+      return "-o-";
+    case VendorPrefix::Ms:
+      return "-ms-";
+  }
+  QUARN_UNREACHABLE();
+}
+
 bool first_is_ident(const Declaration& d) {
   return !d.value.empty() && d.value[0].kind == ComponentValue::Kind::Ident;
 }
@@ -69,12 +83,9 @@ struct SimpleRule {
   std::initializer_list<Addition> adds;
 };
 
-// Properties whose rule only adds vendor names, each with its vendor's copy
-// or a legacy value made from it.
+// Properties whose rule only adds vendor names of their own, each with its
+// vendor's copy or a legacy value made from it.
 const SimpleRule kSimpleRules[] = {
-    {"mask", {{"-webkit-mask", W}}},
-    {"columns", {{"-webkit-columns", W}, {"-moz-columns", M}}},
-    {"hyphens", {{"-webkit-hyphens", W}, {"-moz-hyphens", M}, {"-ms-hyphens", Ms}}},
     {"flex-grow",
      {{"-webkit-box-flex", W},
       {"-webkit-flex-grow", W},
@@ -82,83 +93,10 @@ const SimpleRule kSimpleRules[] = {
       {"-ms-flex-positive", Ms}}},
     {"flex-shrink", {{"-webkit-flex-shrink", W}, {"-ms-flex-negative", Ms}}},
     {"flex-basis", {{"-webkit-flex-basis", W}, {"-ms-flex-preferred-size", Ms}}},
-    {"flex-wrap", {{"-webkit-flex-wrap", W}, {"-ms-flex-wrap", Ms}}},
-    {"animation-name",
-     {{"-webkit-animation-name", W}, {"-moz-animation-name", M}, {"-o-animation-name", O}}},
-    {"animation-duration",
-     {{"-webkit-animation-duration", W},
-      {"-moz-animation-duration", M},
-      {"-o-animation-duration", O}}},
-    {"animation-delay",
-     {{"-webkit-animation-delay", W}, {"-moz-animation-delay", M}, {"-o-animation-delay", O}}},
-    {"animation-fill-mode",
-     {{"-webkit-animation-fill-mode", W},
-      {"-moz-animation-fill-mode", M},
-      {"-o-animation-fill-mode", O}}},
-    {"animation-iteration-count",
-     {{"-webkit-animation-iteration-count", W},
-      {"-moz-animation-iteration-count", M},
-      {"-o-animation-iteration-count", O}}},
-    {"animation-play-state",
-     {{"-webkit-animation-play-state", W},
-      {"-moz-animation-play-state", M},
-      {"-o-animation-play-state", O}}},
-    {"animation-timing-function",
-     {{"-webkit-animation-timing-function", W},
-      {"-moz-animation-timing-function", M},
-      {"-o-animation-timing-function", O}}},
-    {"transition-delay",
-     {{"-webkit-transition-delay", W}, {"-moz-transition-delay", M}, {"-o-transition-delay", O}}},
-    {"transition-duration",
-     {{"-webkit-transition-duration", W},
-      {"-moz-transition-duration", M},
-      {"-o-transition-duration", O}}},
-    {"transition-timing-function",
-     {{"-webkit-transition-timing-function", W},
-      {"-moz-transition-timing-function", M},
-      {"-o-transition-timing-function", O}}},
-    {"transform-style", {{"-webkit-transform-style", W}, {"-moz-transform-style", M}}},
-    {"perspective", {{"-webkit-perspective", W}, {"-moz-perspective", M}}},
-    {"perspective-origin", {{"-webkit-perspective-origin", W}, {"-moz-perspective-origin", M}}},
-    {"backface-visibility", {{"-webkit-backface-visibility", W}, {"-moz-backface-visibility", M}}},
-    {"column-gap", {{"-webkit-column-gap", W}, {"-moz-column-gap", M}}},
-    {"column-rule", {{"-webkit-column-rule", W}, {"-moz-column-rule", M}}},
-    {"column-span", {{"-webkit-column-span", W}, {"-moz-column-span", M}}},
-    {"column-fill", {{"-webkit-column-fill", W}, {"-moz-column-fill", M}}},
-    {"column-width", {{"-webkit-column-width", W}, {"-moz-column-width", M}}},
-    {"column-count", {{"-webkit-column-count", W}, {"-moz-column-count", M}}},
-    {"column-rule-color", {{"-webkit-column-rule-color", W}, {"-moz-column-rule-color", M}}},
-    {"column-rule-width", {{"-webkit-column-rule-width", W}, {"-moz-column-rule-width", M}}},
-    {"column-rule-style", {{"-webkit-column-rule-style", W}, {"-moz-column-rule-style", M}}},
-    {"flow-into", {{"-webkit-flow-into", W}, {"-ms-flow-into", Ms}}},
-    {"flow-from", {{"-webkit-flow-from", W}, {"-ms-flow-from", Ms}}},
-    {"region-fragment", {{"-webkit-region-fragment", W}, {"-ms-region-fragment", Ms}}},
-    {"scroll-snap-type", {{"-webkit-scroll-snap-type", W}, {"-ms-scroll-snap-type", Ms}}},
-    {"scroll-snap-points-x",
-     {{"-webkit-scroll-snap-points-x", W}, {"-ms-scroll-snap-points-x", Ms}}},
-    {"scroll-snap-points-y",
-     {{"-webkit-scroll-snap-points-y", W}, {"-ms-scroll-snap-points-y", Ms}}},
-    {"scroll-snap-coordinate",
-     {{"-webkit-scroll-snap-coordinate", W}, {"-ms-scroll-snap-coordinate", Ms}}},
-    {"scroll-snap-destination",
-     {{"-webkit-scroll-snap-destination", W}, {"-ms-scroll-snap-destination", Ms}}},
-    {"mask-clip", {{"-webkit-mask-clip", W}}},
-    {"mask-size", {{"-webkit-mask-size", W}}},
-    {"mask-image", {{"-webkit-mask-image", W}}},
-    {"mask-origin", {{"-webkit-mask-origin", W}}},
-    {"mask-repeat", {{"-webkit-mask-repeat", W}}},
-    {"mask-position", {{"-webkit-mask-position", W}}},
-    {"mask-composite", {{"-webkit-mask-composite", W}}},
     {"mask-border", {{"-webkit-mask-box-image", W}}},
     {"mask-border-width", {{"-webkit-mask-box-image-width", W}}},
     {"mask-border-slice", {{"-webkit-mask-box-image-slice", W}}},
     {"mask-border-outset", {{"-webkit-mask-box-image-outset", W}}},
-    {"mask-border-repeat", {{"-webkit-mask-border-repeat", W}}},
-    {"mask-border-source", {{"-webkit-mask-border-source", W}}},
-    {"clip-path", {{"-webkit-clip-path", W}}},
-    {"border-image",
-     {{"-webkit-border-image", W}, {"-moz-border-image", M}, {"-o-border-image", O}}},
-    {"border-radius", {{"-webkit-border-radius", W}, {"-moz-border-radius", M}}},
     {"border-top-left-radius",
      {{"-webkit-border-top-left-radius", W}, {"-moz-border-radius-topleft", M}}},
     {"border-top-right-radius",
@@ -167,18 +105,6 @@ const SimpleRule kSimpleRules[] = {
      {{"-webkit-border-bottom-left-radius", W}, {"-moz-border-radius-bottomleft", M}}},
     {"border-bottom-right-radius",
      {{"-webkit-border-bottom-right-radius", W}, {"-moz-border-radius-bottomright", M}}},
-    {"box-shadow", {{"-webkit-box-shadow", W}, {"-moz-box-shadow", M}}},
-    {"box-decoration-break", {{"-webkit-box-decoration-break", W}}},
-    {"background-size",
-     {{"-webkit-background-size", W}, {"-moz-background-size", M}, {"-o-background-size", O}}},
-    {"background-origin",
-     {{"-webkit-background-origin", W},
-      {"-moz-background-origin", M},
-      {"-o-background-origin", O}}},
-    {"backdrop-filter", {{"-webkit-backdrop-filter", W}}},
-    {"shape-margin", {{"-webkit-shape-margin", W}}},
-    {"shape-outside", {{"-webkit-shape-outside", W}}},
-    {"shape-image-threshold", {{"-webkit-shape-image-threshold", W}}},
     {"margin-block-start", {{"-webkit-margin-before", W}}},
     {"margin-block-end", {{"-webkit-margin-after", W}}},
     {"margin-inline-start", {{"-webkit-margin-start", W}, {"-moz-margin-start", M}}},
@@ -191,33 +117,6 @@ const SimpleRule kSimpleRules[] = {
     {"padding-block-end", {{"-webkit-padding-after", W}}},
     {"padding-inline-start", {{"-webkit-padding-start", W}, {"-moz-padding-start", M}}},
     {"padding-inline-end", {{"-webkit-padding-end", W}, {"-moz-padding-end", M}}},
-    {"tab-size", {{"-moz-tab-size", M}, {"-o-tab-size", O}}},
-    {"text-spacing", {{"-ms-text-spacing", Ms}}},
-    {"text-overflow", {{"-o-text-overflow", O}}},
-    {"text-align-last", {{"-moz-text-align-last", M}}},
-    {"text-orientation", {{"-webkit-text-orientation", W}}},
-    {"text-emphasis", {{"-webkit-text-emphasis", W}}},
-    {"text-emphasis-style", {{"-webkit-text-emphasis-style", W}}},
-    {"text-emphasis-color", {{"-webkit-text-emphasis-color", W}}},
-    {"text-emphasis-position", {{"-webkit-text-emphasis-position", W}}},
-    {"text-decoration-line",
-     {{"-webkit-text-decoration-line", W}, {"-moz-text-decoration-line", M}}},
-    {"text-decoration-style",
-     {{"-webkit-text-decoration-style", W}, {"-moz-text-decoration-style", M}}},
-    {"text-decoration-color",
-     {{"-webkit-text-decoration-color", W}, {"-moz-text-decoration-color", M}}},
-    {"text-decoration-skip", {{"-webkit-text-decoration-skip", W}}},
-    {"font-kerning", {{"-webkit-font-kerning", W}}},
-    {"font-feature-settings",
-     {{"-webkit-font-feature-settings", W}, {"-moz-font-feature-settings", M}}},
-    {"font-variant-ligatures",
-     {{"-webkit-font-variant-ligatures", W}, {"-moz-font-variant-ligatures", M}}},
-    {"font-language-override",
-     {{"-webkit-font-language-override", W}, {"-moz-font-language-override", M}}},
-    {"appearance", {{"-webkit-appearance", W}, {"-moz-appearance", M}, {"-ms-appearance", Ms}}},
-    {"box-sizing", {{"-webkit-box-sizing", W}, {"-moz-box-sizing", M}}},
-    {"object-fit", {{"-o-object-fit", O}}},
-    {"object-position", {{"-o-object-position", O}}},
     {"color-adjust", {{"-webkit-print-color-adjust", W}}},
     {"print-color-adjust", {{"color-adjust", M}, {"-webkit-print-color-adjust", W}}},
     {"forced-color-adjust", {{"-ms-high-contrast-adjust", Ms}}},
@@ -229,6 +128,91 @@ const SimpleRule kSimpleRules[] = {
       {"-ms-flex-align", Ms, box_align_values}}},
     {"align-content",
      {{"-webkit-align-content", W}, {"-ms-flex-line-pack", Ms, flex_line_pack_values}}},
+};
+
+// Properties whose vendor forms are the vendor's prefix before the name, in
+// the order of the list.
+struct PrefixedRule {
+  std::string_view property;
+  std::initializer_list<VendorPrefix> vendors;
+};
+const PrefixedRule kPrefixedRules[] = {
+    {"mask", {W}},
+    {"columns", {W, M}},
+    {"hyphens", {W, M, Ms}},
+    {"flex-wrap", {W, Ms}},
+    {"animation-name", {W, M, O}},
+    {"animation-duration", {W, M, O}},
+    {"animation-delay", {W, M, O}},
+    {"animation-fill-mode", {W, M, O}},
+    {"animation-iteration-count", {W, M, O}},
+    {"animation-play-state", {W, M, O}},
+    {"animation-timing-function", {W, M, O}},
+    {"transition-delay", {W, M, O}},
+    {"transition-duration", {W, M, O}},
+    {"transition-timing-function", {W, M, O}},
+    {"transform-style", {W, M}},
+    {"perspective", {W, M}},
+    {"perspective-origin", {W, M}},
+    {"backface-visibility", {W, M}},
+    {"column-gap", {W, M}},
+    {"column-rule", {W, M}},
+    {"column-span", {W, M}},
+    {"column-fill", {W, M}},
+    {"column-width", {W, M}},
+    {"column-count", {W, M}},
+    {"column-rule-color", {W, M}},
+    {"column-rule-width", {W, M}},
+    {"column-rule-style", {W, M}},
+    {"flow-into", {W, Ms}},
+    {"flow-from", {W, Ms}},
+    {"region-fragment", {W, Ms}},
+    {"scroll-snap-type", {W, Ms}},
+    {"scroll-snap-points-x", {W, Ms}},
+    {"scroll-snap-points-y", {W, Ms}},
+    {"scroll-snap-coordinate", {W, Ms}},
+    {"scroll-snap-destination", {W, Ms}},
+    {"mask-clip", {W}},
+    {"mask-size", {W}},
+    {"mask-image", {W}},
+    {"mask-origin", {W}},
+    {"mask-repeat", {W}},
+    {"mask-position", {W}},
+    {"mask-composite", {W}},
+    {"mask-border-repeat", {W}},
+    {"mask-border-source", {W}},
+    {"clip-path", {W}},
+    {"border-image", {W, M, O}},
+    {"border-radius", {W, M}},
+    {"box-shadow", {W, M}},
+    {"box-decoration-break", {W}},
+    {"background-size", {W, M, O}},
+    {"background-origin", {W, M, O}},
+    {"backdrop-filter", {W}},
+    {"shape-margin", {W}},
+    {"shape-outside", {W}},
+    {"shape-image-threshold", {W}},
+    {"tab-size", {M, O}},
+    {"text-spacing", {Ms}},
+    {"text-overflow", {O}},
+    {"text-align-last", {M}},
+    {"text-orientation", {W}},
+    {"text-emphasis", {W}},
+    {"text-emphasis-style", {W}},
+    {"text-emphasis-color", {W}},
+    {"text-emphasis-position", {W}},
+    {"text-decoration-line", {W, M}},
+    {"text-decoration-style", {W, M}},
+    {"text-decoration-color", {W, M}},
+    {"text-decoration-skip", {W}},
+    {"font-kerning", {W}},
+    {"font-feature-settings", {W, M}},
+    {"font-variant-ligatures", {W, M}},
+    {"font-language-override", {W, M}},
+    {"appearance", {W, M, Ms}},
+    {"box-sizing", {W, M}},
+    {"object-fit", {O}},
+    {"object-position", {O}},
 };
 
 constexpr std::string_view kGridProperties[] = {"grid",
@@ -913,6 +897,13 @@ void PrefixWalk::run_property_rule(Declaration& given, Copies& c) {
         add_vendor_declaration(given, a.prefix, a.name, [&c, a] {
           return a.map ? a.map(c.of(a.prefix)) : clone_values(c.of(a.prefix));
         });
+      return;
+    }
+  for (const auto& rule : kPrefixedRules)
+    if (rule.property == name) {
+      for (VendorPrefix v : rule.vendors)
+        add_vendor_declaration(given, v, std::string(vendor_text(v)).append(name),
+                               [&c, v] { return clone_values(c.of(v)); });
       return;
     }
   for (const auto& h : kPropertyHandlers)
