@@ -1,9 +1,11 @@
 // Declaration prefixing: the per-vendor value copies and their value-function
 // rewrites, the property rules, the same-name declarations of changed copies
 // and the nested-calc fallback.
+#include <array>
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "internal.h"
 #include "quarn/css/utils/utils.h"
@@ -54,19 +56,8 @@ std::string first_ident_lowered(const Declaration& d) {
   return lowered(d.value[0].ident().value.str());
 }
 
-std::string_view vendor_text(VendorPrefix v) {
-  switch (v) {
-    case VendorPrefix::Webkit:
-      return "-webkit-";
-    case VendorPrefix::Moz:
-      return "-moz-";
-    case VendorPrefix::O:
-      return "-o-";
-    case VendorPrefix::Ms:
-      return "-ms-";
-  }
-  QUARN_UNREACHABLE();
-}
+// Indexed by VendorPrefix.
+constexpr std::string_view kVendorTexts[] = {"-webkit-", "-moz-", "-o-", "-ms-"};
 
 bool first_is_ident(const Declaration& d) {
   return !d.value.empty() && d.value[0].kind == ComponentValue::Kind::Ident;
@@ -130,89 +121,75 @@ const SimpleRule kSimpleRules[] = {
      {{"-webkit-align-content", W}, {"-ms-flex-line-pack", Ms, flex_line_pack_values}}},
 };
 
-// Properties whose vendor forms are the vendor's prefix before the name, in
-// the order of the list.
-struct PrefixedRule {
-  std::string_view property;
+// Properties whose vendor forms are the vendor's prefix before the name, by
+// the vendors that have them (in the order they are added).
+struct PrefixedRules {
   std::initializer_list<VendorPrefix> vendors;
+  std::initializer_list<std::string_view> properties;
 };
-const PrefixedRule kPrefixedRules[] = {
-    {"mask", {W}},
-    {"columns", {W, M}},
-    {"hyphens", {W, M, Ms}},
-    {"flex-wrap", {W, Ms}},
-    {"animation-name", {W, M, O}},
-    {"animation-duration", {W, M, O}},
-    {"animation-delay", {W, M, O}},
-    {"animation-fill-mode", {W, M, O}},
-    {"animation-iteration-count", {W, M, O}},
-    {"animation-play-state", {W, M, O}},
-    {"animation-timing-function", {W, M, O}},
-    {"transition-delay", {W, M, O}},
-    {"transition-duration", {W, M, O}},
-    {"transition-timing-function", {W, M, O}},
-    {"transform-style", {W, M}},
-    {"perspective", {W, M}},
-    {"perspective-origin", {W, M}},
-    {"backface-visibility", {W, M}},
-    {"column-gap", {W, M}},
-    {"column-rule", {W, M}},
-    {"column-span", {W, M}},
-    {"column-fill", {W, M}},
-    {"column-width", {W, M}},
-    {"column-count", {W, M}},
-    {"column-rule-color", {W, M}},
-    {"column-rule-width", {W, M}},
-    {"column-rule-style", {W, M}},
-    {"flow-into", {W, Ms}},
-    {"flow-from", {W, Ms}},
-    {"region-fragment", {W, Ms}},
-    {"scroll-snap-type", {W, Ms}},
-    {"scroll-snap-points-x", {W, Ms}},
-    {"scroll-snap-points-y", {W, Ms}},
-    {"scroll-snap-coordinate", {W, Ms}},
-    {"scroll-snap-destination", {W, Ms}},
-    {"mask-clip", {W}},
-    {"mask-size", {W}},
-    {"mask-image", {W}},
-    {"mask-origin", {W}},
-    {"mask-repeat", {W}},
-    {"mask-position", {W}},
-    {"mask-composite", {W}},
-    {"mask-border-repeat", {W}},
-    {"mask-border-source", {W}},
-    {"clip-path", {W}},
-    {"border-image", {W, M, O}},
-    {"border-radius", {W, M}},
-    {"box-shadow", {W, M}},
-    {"box-decoration-break", {W}},
-    {"background-size", {W, M, O}},
-    {"background-origin", {W, M, O}},
-    {"backdrop-filter", {W}},
-    {"shape-margin", {W}},
-    {"shape-outside", {W}},
-    {"shape-image-threshold", {W}},
-    {"tab-size", {M, O}},
-    {"text-spacing", {Ms}},
-    {"text-overflow", {O}},
-    {"text-align-last", {M}},
-    {"text-orientation", {W}},
-    {"text-emphasis", {W}},
-    {"text-emphasis-style", {W}},
-    {"text-emphasis-color", {W}},
-    {"text-emphasis-position", {W}},
-    {"text-decoration-line", {W, M}},
-    {"text-decoration-style", {W, M}},
-    {"text-decoration-color", {W, M}},
-    {"text-decoration-skip", {W}},
-    {"font-kerning", {W}},
-    {"font-feature-settings", {W, M}},
-    {"font-variant-ligatures", {W, M}},
-    {"font-language-override", {W, M}},
-    {"appearance", {W, M, Ms}},
-    {"box-sizing", {W, M}},
-    {"object-fit", {O}},
-    {"object-position", {O}},
+const PrefixedRules kPrefixedRules[] = {
+    {{W},
+     {"mask",
+      "mask-clip",
+      "mask-size",
+      "mask-image",
+      "mask-origin",
+      "mask-repeat",
+      "mask-position",
+      "mask-composite",
+      "mask-border-repeat",
+      "mask-border-source",
+      "clip-path",
+      "box-decoration-break",
+      "backdrop-filter",
+      "shape-margin",
+      "shape-outside",
+      "shape-image-threshold",
+      "text-orientation",
+      "text-emphasis",
+      "text-emphasis-style",
+      "text-emphasis-color",
+      "text-emphasis-position",
+      "text-decoration-skip",
+      "font-kerning"}},
+    {{W, M},
+     {"columns",
+      "transform-style",
+      "perspective",
+      "perspective-origin",
+      "backface-visibility",
+      "column-gap",
+      "column-rule",
+      "column-span",
+      "column-fill",
+      "column-width",
+      "column-count",
+      "column-rule-color",
+      "column-rule-width",
+      "column-rule-style",
+      "border-radius",
+      "box-shadow",
+      "text-decoration-line",
+      "text-decoration-style",
+      "text-decoration-color",
+      "font-feature-settings",
+      "font-variant-ligatures",
+      "font-language-override",
+      "box-sizing"}},
+    {{W, M, Ms}, {"hyphens", "appearance"}},
+    {{W, Ms},
+     {"flex-wrap", "flow-into", "flow-from", "region-fragment", "scroll-snap-type",
+      "scroll-snap-points-x", "scroll-snap-points-y", "scroll-snap-coordinate",
+      "scroll-snap-destination"}},
+    {{W, M, O},
+     {"animation-name", "animation-duration", "animation-delay", "animation-fill-mode",
+      "animation-iteration-count", "animation-play-state", "animation-timing-function",
+      "transition-delay", "transition-duration", "transition-timing-function", "border-image",
+      "background-size", "background-origin"}},
+    {{M, O}, {"tab-size"}},
+    {{Ms}, {"text-spacing"}},
+    {{O}, {"text-overflow", "object-fit", "object-position"}},
+    {{M}, {"text-align-last"}},
 };
 
 constexpr std::string_view kGridProperties[] = {"grid",
@@ -776,6 +753,26 @@ const PropertyHandler kPropertyHandlers[] = {
     {"position", &PropertyRule::position},
 };
 
+// The gradient functions with a vendor form, by VendorPrefix (none for -ms-):
+// the function, its vendor form and the feature that asks for it.
+struct VendorForm {
+  std::string_view from;
+  std::string to, feature;
+};
+const std::vector<VendorForm>& gradient_forms(VendorPrefix v) {
+  static const auto forms = [] {
+    std::array<std::vector<VendorForm>, 4> out;
+    for (VendorPrefix vendor : {W, M, O})
+      for (std::string_view g : {"linear-gradient", "repeating-linear-gradient", "radial-gradient",
+                                 "repeating-radial-gradient"}) {
+        std::string to = std::string(kVendorTexts[static_cast<size_t>(vendor)]).append(g);
+        out[static_cast<size_t>(vendor)].push_back({g, to, to + "()"});
+      }
+    return out;
+  }();
+  return forms[static_cast<size_t>(v)];
+}
+
 }  // namespace
 
 void PrefixWalk::add_vendor_declaration(const Declaration& given, VendorPrefix prefix,
@@ -841,39 +838,21 @@ void PrefixWalk::prefix_declaration(Declaration& decl) {
     if (needs("-webkit-calc()", false)) rewrite_calc(c.webkit, "-webkit-calc");
     if (needs("-webkit-cross-fade()", false))
       rewrite_cross_fade(c.webkit, "cross-fade", "-webkit-cross-fade");
-    if (needs("-webkit-linear-gradient()", false))
-      rewrite_gradients(c.webkit, "linear-gradient", "-webkit-linear-gradient");
-    if (needs("-webkit-repeating-linear-gradient()", false))
-      rewrite_gradients(c.webkit, "repeating-linear-gradient", "-webkit-repeating-linear-gradient");
-    if (needs("-webkit-radial-gradient()", false))
-      rewrite_gradients(c.webkit, "radial-gradient", "-webkit-radial-gradient");
-    if (needs("-webkit-repeating-radial-gradient()", false))
-      rewrite_gradients(c.webkit, "repeating-radial-gradient", "-webkit-repeating-radial-gradient");
+    for (const auto& f : gradient_forms(W))
+      if (needs(f.feature, false)) rewrite_gradients(c.webkit, f.from, f.to);
     if (needs("clamp()", true)) rewrite_clamp(c.webkit);
   }
   c.moz = clone_values(decl.value);
   if (context_allows(M)) {
     if (needs("-moz-element()", false)) rename_function_in(c.moz, "element", "-moz-element");
     if (needs("-moz-calc()", false)) rewrite_calc(c.moz, "-moz-calc");
-    if (needs("-moz-linear-gradient()", false))
-      rewrite_gradients(c.moz, "linear-gradient", "-moz-linear-gradient");
-    if (needs("-moz-repeating-linear-gradient()", false))
-      rewrite_gradients(c.moz, "repeating-linear-gradient", "-moz-repeating-linear-gradient");
-    if (needs("-moz-radial-gradient()", false))
-      rewrite_gradients(c.moz, "radial-gradient", "-moz-radial-gradient");
-    if (needs("-moz-repeating-radial-gradient()", false))
-      rewrite_gradients(c.moz, "repeating-radial-gradient", "-moz-repeating-radial-gradient");
+    for (const auto& f : gradient_forms(M))
+      if (needs(f.feature, false)) rewrite_gradients(c.moz, f.from, f.to);
   }
   c.o = clone_values(decl.value);
   if (context_allows(O)) {
-    if (needs("-o-linear-gradient()", false))
-      rewrite_gradients(c.o, "linear-gradient", "-o-linear-gradient");
-    if (needs("-o-repeating-linear-gradient()", false))
-      rewrite_gradients(c.o, "repeating-linear-gradient", "-o-repeating-linear-gradient");
-    if (needs("-o-radial-gradient()", false))
-      rewrite_gradients(c.o, "radial-gradient", "-o-radial-gradient");
-    if (needs("-o-repeating-radial-gradient()", false))
-      rewrite_gradients(c.o, "repeating-radial-gradient", "-o-repeating-radial-gradient");
+    for (const auto& f : gradient_forms(O))
+      if (needs(f.feature, false)) rewrite_gradients(c.o, f.from, f.to);
   }
   c.ms = clone_values(decl.value);
 
@@ -899,13 +878,15 @@ void PrefixWalk::run_property_rule(Declaration& given, Copies& c) {
         });
       return;
     }
-  for (const auto& rule : kPrefixedRules)
-    if (rule.property == name) {
-      for (VendorPrefix v : rule.vendors)
-        add_vendor_declaration(given, v, std::string(vendor_text(v)).append(name),
-                               [&c, v] { return clone_values(c.of(v)); });
-      return;
-    }
+  for (const auto& rules : kPrefixedRules)
+    for (std::string_view property : rules.properties)
+      if (property == name) {
+        for (VendorPrefix v : rules.vendors)
+          add_vendor_declaration(given, v,
+                                 std::string(kVendorTexts[static_cast<size_t>(v)]).append(name),
+                                 [&c, v] { return clone_values(c.of(v)); });
+        return;
+      }
   for (const auto& h : kPropertyHandlers)
     if (h.property == name) {
       PropertyRule rule{*this, p, given, c, name, given.value};
