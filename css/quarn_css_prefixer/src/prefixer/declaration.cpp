@@ -43,6 +43,26 @@ Option<ImportantFlag> clone_important(const Option<ImportantFlag>& f) {
   return clone(*f);
 }
 
+// True when the block the declaration stands in declares `name` already.
+bool block_declares(const VendorPrefixer& p, std::string_view name) {
+  if (p.enclosing_block)
+    for (const auto& v : p.enclosing_block->value)
+      if (v.kind == ComponentValue::Kind::Declaration && decl_name(v.declaration()) == name)
+        return true;
+  return false;
+}
+
+// A declaration of `name` in place of `given`, with its span and importance.
+Declaration declaration_named(const Declaration& given, std::string_view name,
+                              Vec<ComponentValue> value) {
+  Declaration d;
+  d.span = given.span;
+  d.name = DeclarationName(make_ident(name));
+  d.value = std::move(value);
+  d.important = clone_important(given.important);
+  return d;
+}
+
 std::string lowered(std::string_view s) {
   std::string out(s);
   for (auto& ch : out)
@@ -678,12 +698,8 @@ void PropertyRule::overflow() {
     return;
   }
   for (uint32_t i = 0; i < 2; ++i) {
-    Declaration d;
-    d.span = given.span;
-    d.name = DeclarationName(make_ident(i == 0 ? "overflow-x" : "overflow-y"));
-    d.value = single_component_value(value[i]);
-    d.important = clone_important(given.important);
-    p.pending_declarations.push_back(std::move(d));
+    p.pending_declarations.push_back(declaration_named(given, i == 0 ? "overflow-x" : "overflow-y",
+                                                       single_component_value(value[i])));
   }
 }
 
@@ -777,29 +793,14 @@ const std::vector<VendorForm>& gradient_forms(VendorPrefix v) {
 
 void PrefixWalk::add_vendor_declaration(const Declaration& given, VendorPrefix prefix,
                                         std::string_view name, const Producer& value) {
-  if (!needs(name, true) || !context_allows(prefix)) return;
-  if (p.enclosing_block)
-    for (const auto& v : p.enclosing_block->value)
-      if (v.kind == ComponentValue::Kind::Declaration && decl_name(v.declaration()) == name) return;
-  Declaration d;
-  d.span = given.span;
-  d.name = DeclarationName(make_ident(name));
-  d.value = value();
-  d.important = clone_important(given.important);
-  p.pending_declarations.push_back(std::move(d));
+  if (!needs(name, true) || !context_allows(prefix) || block_declares(p, name)) return;
+  p.pending_declarations.push_back(declaration_named(given, name, value()));
 }
 
 void PrefixWalk::add_alternative_declaration(const Declaration& given, std::string_view name,
                                              const Producer* value) {
-  if (!needs(name, true)) return;
-  if (p.enclosing_block)
-    for (const auto& v : p.enclosing_block->value)
-      if (v.kind == ComponentValue::Kind::Declaration && decl_name(v.declaration()) == name) return;
-  Declaration d;
-  d.span = given.span;
-  d.name = DeclarationName(make_ident(name));
-  d.value = value ? (*value)() : clone_values(given.value);
-  d.important = clone_important(given.important);
+  if (!needs(name, true) || block_declares(p, name)) return;
+  Declaration d = declaration_named(given, name, value ? (*value)() : clone_values(given.value));
   prefix_declaration(d);
   p.pending_declarations.push_back(std::move(d));
 }
