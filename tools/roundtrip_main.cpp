@@ -7,12 +7,14 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "quarn/common/atom.h"
 #include "quarn/common/comments.h"
+#include "quarn/common/es_version_names.h"
 #include "quarn/common/file_name.h"
 #include "quarn/common/source_map.h"
 #include "quarn/common/utf8.h"
@@ -40,17 +42,9 @@ bool ends_with(const std::string& s, std::string_view suffix) {
 }
 
 bool parse_target(std::string_view t, EsVersion& out) {
-  static const std::pair<std::string_view, EsVersion> kTargets[] = {
-      {"es3", EsVersion::Es3},       {"es5", EsVersion::Es5},       {"es2015", EsVersion::Es2015},
-      {"es6", EsVersion::Es2015},    {"es2016", EsVersion::Es2016}, {"es2017", EsVersion::Es2017},
-      {"es2018", EsVersion::Es2018}, {"es2019", EsVersion::Es2019}, {"es2020", EsVersion::Es2020},
-      {"es2021", EsVersion::Es2021}, {"es2022", EsVersion::Es2022}, {"esnext", EsVersion::EsNext}};
-  for (const auto& [name, v] : kTargets)
-    if (name == t) {
-      out = v;
-      return true;
-    }
-  return false;
+  std::optional<EsVersion> v = es_version_named(t);
+  if (v) out = *v;
+  return v.has_value();
 }
 
 struct Options {

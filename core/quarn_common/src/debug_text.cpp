@@ -24,9 +24,9 @@ void append_debug_quoted(std::string& out, std::string_view text) {
         out += "\\t";
         break;
       default:
-        if (static_cast<unsigned char>(c) < 0x20) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
           char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u{%x}", c);
+          std::snprintf(buf, sizeof buf, "\\u{%x}", static_cast<unsigned char>(c));
           out += buf;
         } else {
           out += c;
@@ -34,6 +34,12 @@ void append_debug_quoted(std::string& out, std::string_view text) {
     }
   }
   out += '"';
+}
+
+std::string debug_quoted(std::string_view text) {
+  std::string out;
+  append_debug_quoted(out, text);
+  return out;
 }
 
 }  // namespace quarn

@@ -32,12 +32,6 @@ std::string_view trim_unicode_space(std::string_view s) {
   return s;
 }
 
-std::string debug_quoted(std::string_view text) {
-  std::string out;
-  append_debug_quoted(out, text);
-  return out;
-}
-
 // The URL text of the last "sourceMappingURL=" among the candidate comments.
 std::optional<std::string> source_mapping_url(const CommentList& comments) {
   constexpr std::string_view kMarker = "sourceMappingURL=";

@@ -1,4 +1,5 @@
 // Parser syntax, target version, transform, optimizer and React records.
+#include "quarn/common/es_version_names.h"
 #include "quarn/compiler_base/records.h"
 #include "record_util.h"
 
@@ -140,12 +141,6 @@ St read_value(Reader& r, const Node& n, Syntax& out) {
 }
 
 St read_value(Reader& r, const Node& n, EsVersion& out) {
-  static constexpr std::pair<std::string_view, EsVersion> kNames[] = {
-      {"es3", EsVersion::Es3},       {"es5", EsVersion::Es5},       {"es2015", EsVersion::Es2015},
-      {"es6", EsVersion::Es2015},    {"es2016", EsVersion::Es2016}, {"es2017", EsVersion::Es2017},
-      {"es2018", EsVersion::Es2018}, {"es2019", EsVersion::Es2019}, {"es2020", EsVersion::Es2020},
-      {"es2021", EsVersion::Es2021}, {"es2022", EsVersion::Es2022}, {"esnext", EsVersion::EsNext},
-  };
   QUARN_TRY(r.check(n));
   if (!n.is_string()) return invalid_type(r, n, "a string");
   // Every accepted text is ASCII, and no other character lower-cases into
@@ -153,12 +148,10 @@ St read_value(Reader& r, const Node& n, EsVersion& out) {
   std::string lower = n.s;
   for (char& c : lower)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  for (auto& [name, v] : kNames)
-    if (lower == name) {
-      out = v;
-      return ok();
-    }
-  return r.fail(n, Reader::At::Last, "Unknown ES version: " + n.s);
+  std::optional<EsVersion> v = es_version_named(lower);
+  if (!v) return r.fail(n, Reader::At::Last, "Unknown ES version: " + n.s);
+  out = *v;
+  return ok();
 }
 
 St read_value(Reader& r, const Node& n, JsxRuntime& out) {

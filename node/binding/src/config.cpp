@@ -3,152 +3,172 @@
 namespace quarn::binding {
 namespace {
 
-template <class T>
-using Reader = JsResult<T> (*)(napi_env, napi_value);
+// Reads the records of the configuration object through their field rows:
+// each listed key in row order, `undefined` and `null` as absent, a
+// required one absent as "Missing field". Keys not listed are never read.
+struct JsReader {
+  using Value = napi_value;
+  using Status = JsStatus;
+  using Merge = options::NoMerge;
+  napi_env env;
+};
+using JsFieldSpec = options::BasicFieldSpec<JsReader>;
+using JsRecordSpec = options::BasicRecordSpec<JsReader>;
 
-// An optional field holding a record (or list or map of records): absent
-// stays absent, anything else is read by `read`, whatever its type.
-template <class T>
-JsResult<std::optional<T>> record_field(napi_env env, napi_value object, std::string_view name,
-                                        Reader<T> read) {
-  std::optional<napi_value> v = QUARN_TRY(read_field(env, object, name));
-  if (!v) return std::optional<T>();
-  return std::optional<T>(QUARN_TRY(read(env, *v)));
-}
-
-JsResult<std::optional<napi_value>> function_field(napi_env env, napi_value object,
-                                                   std::string_view name) {
-  return read_field(env, object, name);
-}
-
-JsResult<PluginImportStyle> style_from_js(napi_env env, napi_value v) {
-  PluginImportStyle out;
-  out.style_library_directory = QUARN_TRY(text_field(env, v, "styleLibraryDirectory"));
-  out.custom_fn = QUARN_TRY(function_field(env, v, "customFn"));
-  out.custom_tpl = QUARN_TRY(text_field(env, v, "customTpl"));
-  out.css = QUARN_TRY(text_field(env, v, "css"));
-  out.flag = QUARN_TRY(bool_field(env, v, "bool"));
-  return out;
-}
-
-JsResult<PluginImportItem> plugin_import_item_from_js(napi_env env, napi_value v) {
-  PluginImportItem out;
-  out.library_name = QUARN_TRY(required_text_field(env, v, "libraryName"));
-  out.library_directory = QUARN_TRY(text_field(env, v, "libraryDirectory"));
-  out.custom_name_fn = QUARN_TRY(function_field(env, v, "customNameFn"));
-  out.custom_name_tpl = QUARN_TRY(text_field(env, v, "customNameTpl"));
-  out.custom_style_name_fn = QUARN_TRY(function_field(env, v, "customStyleNameFn"));
-  out.custom_style_name_tpl = QUARN_TRY(text_field(env, v, "customStyleNameTpl"));
-  out.style = QUARN_TRY(record_field<PluginImportStyle>(env, v, "style", style_from_js));
-  out.camel_to_dash_component_name = QUARN_TRY(bool_field(env, v, "camelToDashComponentName"));
-  out.transform_to_default_import = QUARN_TRY(bool_field(env, v, "transformToDefaultImport"));
-  out.ignore_es_component = QUARN_TRY(texts_field(env, v, "ignoreEsComponent"));
-  out.ignore_style_component = QUARN_TRY(texts_field(env, v, "ignoreStyleComponent"));
-  return out;
-}
-
-JsResult<std::vector<PluginImportItem>> plugin_import_from_js(napi_env env, napi_value v) {
-  return read_array<PluginImportItem>(env, v, plugin_import_item_from_js);
-}
-
-JsResult<ModularizeImportsPackage> modularize_package_from_js(napi_env env, napi_value v) {
-  ModularizeImportsPackage out;
-  out.transform = QUARN_TRY(required_text_field(env, v, "transform"));
-  out.prevent_full_import = QUARN_TRY(required_bool_field(env, v, "preventFullImport"));
-  out.skip_default_conversion = QUARN_TRY(required_bool_field(env, v, "skipDefaultConversion"));
-  return out;
-}
-
-JsResult<options::TextMap<ModularizeImportsPackage>> modularize_imports_from_js(napi_env env,
-                                                                                napi_value v) {
-  options::TextMap<ModularizeImportsPackage> out;
-  for (std::string& name : QUARN_TRY(property_names(env, v))) {
-    std::optional<ModularizeImportsPackage> package =
-        QUARN_TRY(record_field<ModularizeImportsPackage>(env, v, name, modularize_package_from_js));
-    if (package) out.set(std::move(name), std::move(*package));
+JsStatus read_record(JsReader& r, napi_value object, const JsRecordSpec& spec, void* rec) {
+  for (const JsFieldSpec& field : spec.fields) {
+    std::optional<napi_value> v = QUARN_TRY(read_field(r.env, object, field.key));
+    if (v) {
+      QUARN_TRY(field.read(r, *v, rec));
+    } else if (field.def == options::Def::Required) {
+      return missing_field(field.key);
+    }
   }
-  return out;
+  return ok();
 }
 
-JsResult<RemovePropTypesOptions> remove_prop_types_from_js(napi_env env, napi_value v) {
-  RemovePropTypesOptions out;
-  out.mode = QUARN_TRY(text_field(env, v, "mode"));
-  out.remove_import = QUARN_TRY(bool_field(env, v, "removeImport"));
-  out.ignore_filenames = QUARN_TRY(texts_field(env, v, "ignoreFilenames"));
-  out.additional_libraries = QUARN_TRY(texts_field(env, v, "additionalLibraries"));
-  out.class_name_matchers = QUARN_TRY(texts_field(env, v, "classNameMatchers"));
-  return out;
+// ---- value forms ------------------------------------------------------------
+
+JsStatus read_value(JsReader& r, napi_value v, std::string& out) {
+  out = QUARN_TRY(to_text(r.env, v));
+  return ok();
+}
+JsStatus read_value(JsReader& r, napi_value v, bool& out) {
+  out = QUARN_TRY(to_bool(r.env, v));
+  return ok();
+}
+// A function, kept as it is: what it must be is settled on conversion.
+JsStatus read_value(JsReader&, napi_value v, napi_value& out) {
+  out = v;
+  return ok();
+}
+template <class T>
+JsStatus read_value(JsReader& r, napi_value v, std::optional<T>& out) {
+  T value{};
+  QUARN_TRY(read_value(r, v, value));
+  out = std::move(value);
+  return ok();
+}
+template <class T>
+JsStatus read_value(JsReader& r, napi_value v, std::vector<T>& out) {
+  out = QUARN_TRY(read_array<T>(r.env, v, [&](napi_env, napi_value item) -> JsResult<T> {
+    T value{};
+    QUARN_TRY(read_value(r, item, value));
+    return value;
+  }));
+  return ok();
+}
+// Every enumerable key; an absent value leaves its key out.
+template <class V>
+JsStatus read_value(JsReader& r, napi_value v, options::TextMap<V>& out) {
+  for (std::string& name : QUARN_TRY(property_names(r.env, v))) {
+    std::optional<napi_value> item = QUARN_TRY(read_field(r.env, v, name));
+    if (!item) continue;
+    V value{};
+    QUARN_TRY(read_value(r, *item, value));
+    out.set(std::move(name), std::move(value));
+  }
+  return ok();
 }
 
-JsResult<ReactUtilsOptions> react_utils_from_js(napi_env env, napi_value v) {
-  ReactUtilsOptions out;
-  out.auto_import_react = QUARN_TRY(bool_field(env, v, "autoImportReact"));
-  out.remove_effect = QUARN_TRY(bool_field(env, v, "removeEffect"));
-  out.remove_prop_types = QUARN_TRY(
-      record_field<RemovePropTypesOptions>(env, v, "removePropTypes", remove_prop_types_from_js));
-  return out;
-}
+#define QUARN_JS_RECORD(T, ...)                                                                   \
+  constexpr JsFieldSpec k##T##Fields[] = {__VA_ARGS__};                                           \
+  JsStatus read_value(JsReader& r, napi_value v, T& out) {                                        \
+    static constexpr JsRecordSpec kSpec{#T, options::Unknown::Ignore, false, true, k##T##Fields}; \
+    return read_record(r, v, kSpec, &out);                                                        \
+  }
 
-JsResult<plugins::LockCorejsVersionOptions> lock_corejs_from_js(napi_env env, napi_value v) {
-  plugins::LockCorejsVersionOptions out;
-  out.corejs = QUARN_TRY(required_text_field(env, v, "corejs"));
-  out.quarn_helpers = QUARN_TRY(required_text_field(env, v, "quarnHelpers"));
-  return out;
-}
+// ---- the records ------------------------------------------------------------
 
-JsResult<LodashOptions> lodash_from_js(napi_env env, napi_value v) {
-  LodashOptions out;
-  out.cwd = QUARN_TRY(text_field(env, v, "cwd"));
-  out.ids = QUARN_TRY(texts_field(env, v, "ids"));
-  return out;
-}
+using plugins::ConfigRoutesOptions;
+using plugins::LockCorejsVersionOptions;
+using plugins::SsrLoaderIdOptions;
 
-JsResult<plugins::SsrLoaderIdOptions> ssr_loader_id_from_js(napi_env env, napi_value v) {
-  plugins::SsrLoaderIdOptions out;
-  out.runtime_package_name = QUARN_TRY(required_text_field(env, v, "runtimePackageName"));
-  out.function_use_loader_name = QUARN_TRY(text_field(env, v, "functionUseLoaderName"));
-  out.function_use_static_loader_name =
-      QUARN_TRY(text_field(env, v, "functionUseStaticLoaderName"));
-  out.function_create_container_name = QUARN_TRY(text_field(env, v, "functionCreateContainerName"));
-  return out;
-}
+QUARN_JS_RECORD(PluginImportStyle,
+                QUARN_FIELD(PluginImportStyle, "styleLibraryDirectory", "", Optional,
+                            style_library_directory),
+                QUARN_FIELD(PluginImportStyle, "customFn", "", Optional, custom_fn),
+                QUARN_FIELD(PluginImportStyle, "customTpl", "", Optional, custom_tpl),
+                QUARN_FIELD(PluginImportStyle, "css", "", Optional, css),
+                QUARN_FIELD(PluginImportStyle, "bool", "", Optional, flag))
 
-JsResult<plugins::ConfigRoutesOptions> config_routes_from_js(napi_env env, napi_value v) {
-  plugins::ConfigRoutesOptions out;
-  out.lazy = QUARN_TRY(bool_field(env, v, "lazy"));
-  return out;
-}
+QUARN_JS_RECORD(
+    PluginImportItem, QUARN_FIELD(PluginImportItem, "libraryName", "", Required, library_name),
+    QUARN_FIELD(PluginImportItem, "libraryDirectory", "", Optional, library_directory),
+    QUARN_FIELD(PluginImportItem, "customNameFn", "", Optional, custom_name_fn),
+    QUARN_FIELD(PluginImportItem, "customNameTpl", "", Optional, custom_name_tpl),
+    QUARN_FIELD(PluginImportItem, "customStyleNameFn", "", Optional, custom_style_name_fn),
+    QUARN_FIELD(PluginImportItem, "customStyleNameTpl", "", Optional, custom_style_name_tpl),
+    QUARN_FIELD(PluginImportItem, "style", "", Optional, style),
+    QUARN_FIELD(PluginImportItem, "camelToDashComponentName", "", Optional,
+                camel_to_dash_component_name),
+    QUARN_FIELD(PluginImportItem, "transformToDefaultImport", "", Optional,
+                transform_to_default_import),
+    QUARN_FIELD(PluginImportItem, "ignoreEsComponent", "", Optional, ignore_es_component),
+    QUARN_FIELD(PluginImportItem, "ignoreStyleComponent", "", Optional, ignore_style_component))
 
-JsResult<Extensions> extensions_from_js(napi_env env, napi_value v) {
-  Extensions out;
-  out.modularize_imports = QUARN_TRY(record_field<options::TextMap<ModularizeImportsPackage>>(
-      env, v, "modularizeImports", modularize_imports_from_js));
-  out.plugin_import = QUARN_TRY(
-      record_field<std::vector<PluginImportItem>>(env, v, "pluginImport", plugin_import_from_js));
-  out.react_utils =
-      QUARN_TRY(record_field<ReactUtilsOptions>(env, v, "reactUtils", react_utils_from_js));
-  out.lock_corejs_version = QUARN_TRY(record_field<plugins::LockCorejsVersionOptions>(
-      env, v, "lockCorejsVersion", lock_corejs_from_js));
-  out.emotion = QUARN_TRY(text_field(env, v, "emotion"));
-  out.styled_components = QUARN_TRY(text_field(env, v, "styledComponents"));
-  out.styled_jsx = QUARN_TRY(bool_field(env, v, "styledJsx"));
-  out.lodash = QUARN_TRY(record_field<LodashOptions>(env, v, "lodash", lodash_from_js));
-  out.ssr_loader_id = QUARN_TRY(
-      record_field<plugins::SsrLoaderIdOptions>(env, v, "ssrLoaderId", ssr_loader_id_from_js));
-  out.config_routes = QUARN_TRY(
-      record_field<plugins::ConfigRoutesOptions>(env, v, "configRoutes", config_routes_from_js));
-  out.loadable_components = QUARN_TRY(bool_field(env, v, "loadableComponents"));
-  return out;
-}
+QUARN_JS_RECORD(ModularizeImportsPackage,
+                QUARN_FIELD(ModularizeImportsPackage, "transform", "", Required, transform),
+                QUARN_FIELD(ModularizeImportsPackage, "preventFullImport", "", Required,
+                            prevent_full_import),
+                QUARN_FIELD(ModularizeImportsPackage, "skipDefaultConversion", "", Required,
+                            skip_default_conversion))
+
+QUARN_JS_RECORD(
+    RemovePropTypesOptions, QUARN_FIELD(RemovePropTypesOptions, "mode", "", Optional, mode),
+    QUARN_FIELD(RemovePropTypesOptions, "removeImport", "", Optional, remove_import),
+    QUARN_FIELD(RemovePropTypesOptions, "ignoreFilenames", "", Optional, ignore_filenames),
+    QUARN_FIELD(RemovePropTypesOptions, "additionalLibraries", "", Optional, additional_libraries),
+    QUARN_FIELD(RemovePropTypesOptions, "classNameMatchers", "", Optional, class_name_matchers))
+
+QUARN_JS_RECORD(ReactUtilsOptions,
+                QUARN_FIELD(ReactUtilsOptions, "autoImportReact", "", Optional, auto_import_react),
+                QUARN_FIELD(ReactUtilsOptions, "removeEffect", "", Optional, remove_effect),
+                QUARN_FIELD(ReactUtilsOptions, "removePropTypes", "", Optional, remove_prop_types))
+
+QUARN_JS_RECORD(LockCorejsVersionOptions,
+                QUARN_FIELD(LockCorejsVersionOptions, "corejs", "", Required, corejs),
+                QUARN_FIELD(LockCorejsVersionOptions, "quarnHelpers", "", Required, quarn_helpers))
+
+QUARN_JS_RECORD(LodashOptions, QUARN_FIELD(LodashOptions, "cwd", "", Optional, cwd),
+                QUARN_FIELD(LodashOptions, "ids", "", Optional, ids))
+
+QUARN_JS_RECORD(SsrLoaderIdOptions,
+                QUARN_FIELD(SsrLoaderIdOptions, "runtimePackageName", "", Required,
+                            runtime_package_name),
+                QUARN_FIELD(SsrLoaderIdOptions, "functionUseLoaderName", "", Optional,
+                            function_use_loader_name),
+                QUARN_FIELD(SsrLoaderIdOptions, "functionUseStaticLoaderName", "", Optional,
+                            function_use_static_loader_name),
+                QUARN_FIELD(SsrLoaderIdOptions, "functionCreateContainerName", "", Optional,
+                            function_create_container_name))
+
+QUARN_JS_RECORD(ConfigRoutesOptions, QUARN_FIELD(ConfigRoutesOptions, "lazy", "", Optional, lazy))
+
+QUARN_JS_RECORD(Extensions,
+                QUARN_FIELD(Extensions, "modularizeImports", "", Optional, modularize_imports),
+                QUARN_FIELD(Extensions, "pluginImport", "", Optional, plugin_import),
+                QUARN_FIELD(Extensions, "reactUtils", "", Optional, react_utils),
+                QUARN_FIELD(Extensions, "lockCorejsVersion", "", Optional, lock_corejs_version),
+                QUARN_FIELD(Extensions, "emotion", "", Optional, emotion),
+                QUARN_FIELD(Extensions, "styledComponents", "", Optional, styled_components),
+                QUARN_FIELD(Extensions, "styledJsx", "", Optional, styled_jsx),
+                QUARN_FIELD(Extensions, "lodash", "", Optional, lodash),
+                QUARN_FIELD(Extensions, "ssrLoaderId", "", Optional, ssr_loader_id),
+                QUARN_FIELD(Extensions, "configRoutes", "", Optional, config_routes),
+                QUARN_FIELD(Extensions, "loadableComponents", "", Optional, loadable_components))
+
+QUARN_JS_RECORD(BindingConfig, QUARN_FIELD(BindingConfig, "quarn", "", Required, quarn),
+                QUARN_FIELD(BindingConfig, "extensions", "", Required, extensions))
+
+#undef QUARN_JS_RECORD
 
 }  // namespace
 
 JsResult<BindingConfig> binding_config_from_js(napi_env env, napi_value value) {
+  JsReader r{env};
   BindingConfig out;
-  out.quarn = QUARN_TRY(required_text_field(env, value, "quarn"));
-  std::optional<napi_value> extensions = QUARN_TRY(read_field(env, value, "extensions"));
-  if (!extensions) return missing_field("extensions");
-  out.extensions = QUARN_TRY(extensions_from_js(env, *extensions));
+  QUARN_TRY(read_value(r, value, out));
   return out;
 }
 

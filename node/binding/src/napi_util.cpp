@@ -377,36 +377,10 @@ JsResult<std::vector<std::string>> property_names(napi_env env, napi_value objec
   return to_texts(env, names);
 }
 
-JsResult<std::optional<std::string>> text_field(napi_env env, napi_value object,
-                                                std::string_view name) {
-  std::optional<napi_value> v = QUARN_TRY(read_field(env, object, name));
-  if (!v) return std::optional<std::string>();
-  return std::optional<std::string>(QUARN_TRY(to_text(env, *v)));
-}
-
 JsResult<std::optional<bool>> bool_field(napi_env env, napi_value object, std::string_view name) {
   std::optional<napi_value> v = QUARN_TRY(read_field(env, object, name));
   if (!v) return std::optional<bool>();
   return std::optional<bool>(QUARN_TRY(to_bool(env, *v)));
-}
-
-JsResult<std::optional<std::vector<std::string>>> texts_field(napi_env env, napi_value object,
-                                                              std::string_view name) {
-  std::optional<napi_value> v = QUARN_TRY(read_field(env, object, name));
-  if (!v) return std::optional<std::vector<std::string>>();
-  return std::optional<std::vector<std::string>>(QUARN_TRY(to_texts(env, *v)));
-}
-
-JsResult<std::string> required_text_field(napi_env env, napi_value object, std::string_view name) {
-  std::optional<std::string> v = QUARN_TRY(text_field(env, object, name));
-  if (!v) return missing_field(name);
-  return std::move(*v);
-}
-
-JsResult<bool> required_bool_field(napi_env env, napi_value object, std::string_view name) {
-  std::optional<bool> v = QUARN_TRY(bool_field(env, object, name));
-  if (!v) return missing_field(name);
-  return *v;
 }
 
 JsStatus write_field(napi_env env, napi_value object, std::string_view name,

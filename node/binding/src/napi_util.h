@@ -83,14 +83,9 @@ JsResult<std::vector<std::string>> to_texts(napi_env env, napi_value value);
 // The property names an object enumerates (own and inherited string keys).
 JsResult<std::vector<std::string>> property_names(napi_env env, napi_value object);
 
-// Optional fields by kind.
-JsResult<std::optional<std::string>> text_field(napi_env env, napi_value object,
-                                                std::string_view name);
+// An optional boolean field (the records of the configuration object are
+// read through their field rows, config.cpp).
 JsResult<std::optional<bool>> bool_field(napi_env env, napi_value object, std::string_view name);
-JsResult<std::optional<std::vector<std::string>>> texts_field(napi_env env, napi_value object,
-                                                              std::string_view name);
-JsResult<std::string> required_text_field(napi_env env, napi_value object, std::string_view name);
-JsResult<bool> required_bool_field(napi_env env, napi_value object, std::string_view name);
 
 // Sets `object[name]` to a string.
 JsStatus write_field(napi_env env, napi_value object, std::string_view name, std::string_view text);

@@ -84,6 +84,10 @@ const cases = [
   ['modularizeImports no skip', ext({ modularizeImports: { a: { transform: 'x', preventFullImport: true } } }),
     ['InvalidArg', 'Missing field `skipDefaultConversion`']],
   ['modularizeImports no transform', ext({ modularizeImports: { a: {} } }), ['InvalidArg', 'Missing field `transform`']],
+  ['preventFullImport null', ext({ modularizeImports: { a: { transform: 'x', preventFullImport: null } } }),
+    ['InvalidArg', 'Missing field `preventFullImport`']],
+  ['pluginImport null in a list', ext({ pluginImport: [{ libraryName: 'a', ignoreStyleComponent: [null] }] }), ['StringExpected', /`Null`/]],
+  ['pluginImport style null', ext({ pluginImport: [{ libraryName: 'a', style: null }] }), null],
   ['preventFullImport 0', ext({ modularizeImports: { a: { transform: 'x', preventFullImport: 0 } } }), ['BooleanExpected', /bool/]],
   ['modularizeImports inherited key', ext({ modularizeImports: Object.create({ a: {} }) }), ['InvalidArg', 'Missing field `transform`']],
   ['modularizeImports NUL key', ext({ modularizeImports: { 'a\0b': mod('x', false, false) } }), ['GenericFailure', /NUL/]],
@@ -150,4 +154,26 @@ test('fields are read in their order and only the listed ones', () => {
   c.release();
   assert.deepEqual(seen, ['quarn', 'extensions', 'modularizeImports', 'pluginImport', 'reactUtils', 'lockCorejsVersion',
     'emotion', 'styledComponents', 'styledJsx', 'lodash', 'ssrLoaderId', 'configRoutes', 'loadableComponents']);
+});
+
+test('the nested records are read in their order too, and only their listed keys', () => {
+  const seen = [];
+  const spy = (tag, o) => new Proxy(o, { get(t, k) { if (typeof k === 'string') seen.push(`${tag}.${k}`); return t[k]; } });
+  const c = new Compiler({ quarn: '{}', extensions: {
+    pluginImport: [spy('item', { libraryName: 'a', other: 1, style: spy('style', { other: 1 }) })],
+    reactUtils: spy('react', { removePropTypes: spy('props', { other: 1 }) }),
+    modularizeImports: { m: spy('mod', { transform: 't', preventFullImport: false, skipDefaultConversion: true }) },
+    ssrLoaderId: spy('ssr', { runtimePackageName: 'r' }),
+  } });
+  c.release();
+  assert.deepEqual(seen.filter((k) => !k.endsWith('.constructor') && !k.endsWith('.toJSON')), [
+    'mod.transform', 'mod.preventFullImport', 'mod.skipDefaultConversion',
+    'item.libraryName', 'item.libraryDirectory', 'item.customNameFn', 'item.customNameTpl', 'item.customStyleNameFn',
+    'item.customStyleNameTpl', 'item.style',
+    'style.styleLibraryDirectory', 'style.customFn', 'style.customTpl', 'style.css', 'style.bool',
+    'item.camelToDashComponentName', 'item.transformToDefaultImport', 'item.ignoreEsComponent', 'item.ignoreStyleComponent',
+    'react.autoImportReact', 'react.removeEffect', 'react.removePropTypes',
+    'props.mode', 'props.removeImport', 'props.ignoreFilenames', 'props.additionalLibraries', 'props.classNameMatchers',
+    'ssr.runtimePackageName', 'ssr.functionUseLoaderName', 'ssr.functionUseStaticLoaderName', 'ssr.functionCreateContainerName',
+  ]);
 });

@@ -2,6 +2,7 @@
 // configured plugin in order (each gets its predecessor's bytes), and read
 // back once.
 
+#include "quarn/common/debug_text.h"
 #include "quarn/common/internal_error.h"
 #include "quarn/common/trace.h"
 #include "quarn/plugin_runner/archive.h"
@@ -30,37 +31,7 @@ class CommentsScope {
 // `Some("name")` or `None`, as a debug rendering shows an optional text.
 std::string debug_optional(const std::optional<std::string>& s) {
   if (!s) return "None";
-  std::string out = "Some(\"";
-  for (unsigned char c : *s) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (c < 0x20 || c == 0x7f) {
-          static const char* hex = "0123456789abcdef";
-          out += "\\u{";
-          if (c >= 16) out += hex[c >> 4];
-          out += hex[c & 15];
-          out += "}";
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\")";
+  return "Some(" + debug_quoted(*s) + ")";
 }
 
 }  // namespace

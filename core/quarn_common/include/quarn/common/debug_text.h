@@ -6,7 +6,9 @@
 
 namespace quarn {
 
-// Appends `"text"`; \n, \r and \t as themselves, other control bytes as \u{h}.
+// Appends `"text"`; \n, \r and \t as themselves, other control bytes (DEL
+// among them) as \u{h}.
 void append_debug_quoted(std::string& out, std::string_view text);
+std::string debug_quoted(std::string_view text);
 
 }  // namespace quarn

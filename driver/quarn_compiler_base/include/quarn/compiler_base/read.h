@@ -47,6 +47,11 @@ using quarn::TextMap;
 
 class Reader {
  public:
+  // What the field rows of its records take and give (see BasicFieldSpec).
+  using Value = Node;
+  using Status = St;
+  using Merge = void (*)(void* into, void* from);
+
   Reader(const json::Document* doc, Road road) : doc_(doc), road_(road) {}
 
   Road road() const { return road_; }
@@ -183,29 +188,47 @@ enum class Def : uint8_t {
   Required,  // "missing field"; a short array form fails
 };
 
-struct RecordSpec;
+// A record is declared once, as rows of fields, whatever reads it: the JSON
+// reader here, or another reader (a JavaScript object's) that brings its own
+// `read_value` forms, value type `Rd::Value`, status `Rd::Status` and, where
+// records are not merged, a `Rd::Merge` that drops the merge step.
+template <class Rd>
+struct BasicRecordSpec;
 
-struct FieldSpec {
+template <class Rd>
+struct BasicFieldSpec {
   std::string_view key;
   std::string_view alias;  // empty: none
   Def def;
-  St (*read)(Reader&, const Node&, void*);
+  typename Rd::Status (*read)(Rd&, const typename Rd::Value&, void*);
   void (*fill)(void*) = nullptr;  // a default computed when the field is absent
   // Moves the field of `from` into `into` when `into` leaves it unset.
-  void (*merge)(void* into, void* from) = nullptr;
+  typename Rd::Merge merge = {};
   // Set for a record merged member by member instead of taken whole.
-  const RecordSpec& (*members)() = nullptr;
+  const BasicRecordSpec<Rd>& (*members)() = nullptr;
 };
 
 enum class Unknown : uint8_t { Reject, Ignore, Collect };
 
-struct RecordSpec {
+template <class Rd>
+struct BasicRecordSpec {
   std::string_view name;  // the type name in messages
   Unknown unknown = Unknown::Reject;
   bool tuple = false;        // array form only, "tuple struct"
   bool object_only = false;  // no array form
-  std::span<const FieldSpec> fields;
+  std::span<const BasicFieldSpec<Rd>> fields;
 };
+
+// The merge step of a reader whose records are never merged: it takes the
+// row's merge function without compiling it.
+struct NoMerge {
+  constexpr NoMerge() = default;
+  template <class F>
+  constexpr NoMerge(F) {}  // NOLINT: takes any row's merge step
+};
+
+using FieldSpec = BasicFieldSpec<Reader>;
+using RecordSpec = BasicRecordSpec<Reader>;
 
 // The key list of the unknown-field message.
 std::string key_list(const RecordSpec& spec);
@@ -331,12 +354,12 @@ void merge_members(const RecordSpec& spec, std::optional<T>& into, std::optional
 }  // namespace quarn::options
 
 // A field of record type R: its key, alias ("" for none), default rule (a
-// name of Def), the member it fills and any extra form arguments.
+// name of Def), the member it fills and any extra form arguments. The row
+// serves any reader: its form is the reader's `read_value` for the member.
 #define QUARN_FIELD(R, key, alias, def, member, ...)                                      \
-  ::quarn::options::FieldSpec {                                                           \
+  {                                                                                       \
     key, alias, ::quarn::options::Def::def,                                               \
-        [](::quarn::options::Reader& r, const ::quarn::options::Node& n,                  \
-           void* p) -> ::quarn::options::St {                                             \
+        [](auto& r, const auto& n, void* p) {                                             \
           return read_value(r, n, static_cast<R*>(p)->member __VA_OPT__(, ) __VA_ARGS__); \
         },                                                                                \
         nullptr, QUARN_FIELD_MERGE_(R, member)                                            \
@@ -357,7 +380,7 @@ void merge_members(const RecordSpec& spec, std::optional<T>& into, std::optional
         &spec_fn                                                                 \
   }
 #define QUARN_FIELD_MERGE_(R, member)                                                      \
-  [](void* a, void* b) {                                                                   \
+  [](auto* a, auto* b) {                                                                   \
     ::quarn::options::merge_value(static_cast<R*>(a)->member, static_cast<R*>(b)->member); \
   }
 // The same with a default computed when the key is absent.
