@@ -712,19 +712,8 @@ ast::Expr define_own(ast::Expr target, const ast::Ident& key, ast::Vec<ast::Prop
 }
 
 bool is_reserved(std::string_view n) {
-  static const char* const kWords[] = {
-      "debugger",     "var",       "break",    "import",     "with",      "class",   "delete",
-      "default",      "true",      "finally",  "continue",   "while",     "if",      "else",
-      "new",          "export",    "super",    "for",        "catch",     "null",    "false",
-      "const",        "switch",    "function", "typeof",     "package",   "void",    "case",
-      "instanceof",   "try",       "in",       "enum",       "extends",   "return",  "this",
-      "throw",        "do",        "let",      "implements", "public",    "private", "static",
-      "protected",    "interface", "yield",    "eval",       "arguments", "float",   "long",
-      "synchronized", "double",    "final",    "short",      "abstract",  "goto",    "transient",
-      "boolean",      "byte",      "int",      "volatile",   "native",    "throws",  "char"};
-  for (const char* w : kWords)
-    if (n == w) return true;
-  return false;
+  return ast::is_reserved_word(n) || ast::is_strict_reserved_word(n) ||
+         ast::is_eval_or_arguments(n) || utils::is_es3_reserved_word(n);
 }
 
 }  // namespace

@@ -119,6 +119,15 @@ TEST(ClassProperties, Shapes) {
                    "A{constructor(){_class_private_field_init(this,_a,{get:get_a,set:set_a});_"
                    "class_private_method_init(this,_delete)}}function get_a(){return 1}function "
                    "set_a(v){}function __delete(){}"},
+      // Each word list the method names are checked against, and a name in none.
+      {.input = "class A { #yield() {} #arguments() {} #int() {} #m() {} }",
+       .readable = "var _yield = new WeakSet(), _arguments = new WeakSet(), _int = new WeakSet(), "
+                   "_m = new WeakSet();\nclass A {\n    constructor(){\n        "
+                   "_class_private_method_init(this, _yield);\n        "
+                   "_class_private_method_init(this, _arguments);\n        "
+                   "_class_private_method_init(this, _int);\n        "
+                   "_class_private_method_init(this, _m);\n    }\n}\nfunction __yield() {}\n"
+                   "function __arguments() {}\nfunction __int() {}\nfunction m() {}\n"},
       {.input = "class A { static #x = 1; static get() { return A.#x; } }",
        .readable =
            "class A {\n    static get() {\n        return _class_static_private_field_spec_get(A, "

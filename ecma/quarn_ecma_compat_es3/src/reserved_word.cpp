@@ -3,7 +3,6 @@
 
 #include "quarn/ecma/compat/es3/reserved_word.h"
 
-#include <array>
 #include <string>
 #include <utility>
 
@@ -20,10 +19,6 @@ namespace {
 
 using Keys = utils::ReservedWordRenamer::KeyStyle;
 
-constexpr std::array<std::string_view, 16> kWords = {
-    "abstract", "boolean", "byte",   "char",  "double",       "final",  "float",     "goto",
-    "int",      "long",    "native", "short", "synchronized", "throws", "transient", "volatile"};
-
 ast::ExportSpecifier re_export(const ast::Ident& renamed_id, Atom old_name) {
   if (renamed_id.sym == old_name)
     return b::export_specifier_named(ast::ModuleExportName(renamed_id));
@@ -34,13 +29,6 @@ ast::ExportSpecifier re_export(const ast::Ident& renamed_id, Atom old_name) {
 }
 
 }  // namespace
-
-bool is_es3_reserved_word(std::string_view name) {
-  if (name.size() < 3 || name.size() > 12) return false;
-  for (std::string_view w : kWords)
-    if (w == name) return true;
-  return false;
-}
 
 bool Es3ReservedWordsHooks::renamed(std::string_view name) const {
   return !(keep_import_ident_ && name == "import") && is_es3_reserved_word(name);

@@ -147,6 +147,16 @@ bool is_valid_binding_name(Atom name) {
   return !name.empty() && !ast::verify_ident_symbol(name.str()).has_value();
 }
 
+bool is_es3_reserved_word(std::string_view s) {
+  static constexpr std::string_view kWords[] = {
+      "abstract", "boolean", "byte",   "char",  "double",       "final",  "float",     "goto",
+      "int",      "long",    "native", "short", "synchronized", "throws", "transient", "volatile"};
+  if (s.size() < 3 || s.size() > 12) return false;
+  for (std::string_view w : kWords)
+    if (w == s) return true;
+  return false;
+}
+
 ast::Expr prop_name_to_expr(ast::PropName key) {
   switch (key.kind()) {
     case ast::PropName::Kind::Ident:

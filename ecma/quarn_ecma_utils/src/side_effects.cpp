@@ -655,6 +655,12 @@ const Atom kPureStringMethods[] = {"trim",
                                    "toLocaleLowerCase",
                                    "toLocaleUpperCase"};
 
+bool is_pure_string_method(Atom name) {
+  for (const Atom& method : kPureStringMethods)
+    if (method == name) return true;
+  return false;
+}
+
 bool is_pure_callee(const Expr& e, const EvalContext& ctx) {
   if (is_global_ident(e, ctx, "Date")) return true;
   if (e.is_member()) {
@@ -662,12 +668,7 @@ bool is_pure_callee(const Expr& e, const EvalContext& ctx) {
     if (!m.prop.is_ident()) return false;
     const Expr& obj = *m.obj;
     if (is_global_ident(obj, ctx, "Math")) return true;
-    if (obj.is_lit() && obj.as_lit().is_str()) {
-      Atom name = m.prop.as_ident().sym;
-      for (const Atom& method : kPureStringMethods)
-        if (method == name) return true;
-      return false;
-    }
+    if (obj.is_lit() && obj.as_lit().is_str()) return is_pure_string_method(m.prop.as_ident().sym);
     return obj.is_ident() && obj.as_ident().sym == "Math" && obj.as_ident().ctxt.is_empty();
   }
   if (e.is_fn()) {

@@ -8,6 +8,7 @@
 
 #include "emitter.h"
 #include "quarn/common/trace.h"
+#include "quarn/common/utf8.h"
 
 namespace quarn::codegen {
 
@@ -28,12 +29,6 @@ template <class F>
   if (trace_enabled(TraceLevel::Trace)) [[unlikely]]
     return traced_slow(name, body);
   body();
-}
-
-inline bool is_ascii(std::string_view s) {
-  for (unsigned char c : s)
-    if (c >= 0x80) return false;
-  return true;
 }
 
 // ---- literals (lit.cpp)

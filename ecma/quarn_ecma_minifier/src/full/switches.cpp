@@ -35,9 +35,7 @@ struct SwitchBreakFinder final : ast::Visit {
   void visit_class(const ast::Class&) override {}
 };
 
-bool is_plain_break(const Stmt& s) {
-  return s.is_break() && !s.as_break().label;
-}
+using utils::is_plain_break;
 
 // Removes the unlabelled `break` that ends the body; whether there was one.
 bool strip_trailing_break(ast::Vec<Stmt>& body) {

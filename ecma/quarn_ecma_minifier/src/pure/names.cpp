@@ -1,31 +1,17 @@
 // Property names in their shortest form: `a["b"]` is `a.b`, `{["b"]: 1}` and
 // `{"b": 1}` are `{b: 1}`, `{"1": x}` is `{1: x}`.
-#include <algorithm>
-
 #include "optimizer.h"
+#include "quarn/common/utf8.h"
 #include "quarn/ecma/utils/alias.h"
 
 namespace quarn::minifier::pure {
 
 namespace {
 
-bool is_old_reserved_word(std::string_view s) {
-  static constexpr std::string_view kWords[] = {
-      "abstract", "boolean", "byte",   "char",  "double",       "final",  "float",     "goto",
-      "int",      "long",    "native", "short", "synchronized", "throws", "transient", "volatile"};
-  return std::find(std::begin(kWords), std::end(kWords), s) != std::end(kWords);
-}
-
-bool is_ascii(std::string_view s) {
-  for (char c : s)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
-
 // Printable as an identifier name (reserved words included: names after a
 // dot and keys may be any of them).
 bool usable_as_name(std::string_view s, bool ascii_required) {
-  if (ast::is_reserved_word(s) || is_old_reserved_word(s)) return true;
+  if (ast::is_reserved_word(s) || utils::is_es3_reserved_word(s)) return true;
   if (ascii_required && !is_ascii(s)) return false;
   return utils::is_valid_ident_str(s);
 }

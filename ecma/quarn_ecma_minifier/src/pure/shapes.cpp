@@ -5,15 +5,14 @@
 #include "optimizer.h"
 #include "quarn/ecma/utils/finders.h"
 #include "quarn/ecma/utils/pat_ids.h"
+#include "quarn/ecma/utils/terminates.h"
 #include "quarn/ecma/visit/no_types.h"
 
 namespace quarn::minifier::pure {
 
 namespace {
 
-bool is_plain_break(const ast::Stmt& s) {
-  return s.is_break() && !s.as_break().label;
-}
+using utils::is_plain_break;
 
 // `super` or `new.target`: both mean something else inside an arrow.
 class SuperOrNewTarget final : public ast::NoTypesVisit {

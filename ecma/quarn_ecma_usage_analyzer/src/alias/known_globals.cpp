@@ -73,27 +73,7 @@ bool call_may_mutate_args(const ast::Expr& callee, const utils::EvalContext& ctx
     if (is_ident_in(obj, "Math", unresolved) || is_ident_in(obj, "Math", SyntaxContext::empty()))
       return false;
     if (obj.is_lit() && obj.as_lit().is_str() &&
-        in_list(callee.as_member().prop.as_ident().sym.str(), {"trim",
-                                                               "slice",
-                                                               "split",
-                                                               "charAt",
-                                                               "concat",
-                                                               "substr",
-                                                               "indexOf",
-                                                               "trimEnd",
-                                                               "endsWith",
-                                                               "includes",
-                                                               "toString",
-                                                               "substring",
-                                                               "trimStart",
-                                                               "charCodeAt",
-                                                               "startsWith",
-                                                               "lastIndexOf",
-                                                               "toLowerCase",
-                                                               "toUpperCase",
-                                                               "localeCompare",
-                                                               "toLocaleLowerCase",
-                                                               "toLocaleUpperCase"}))
+        utils::is_pure_string_method(callee.as_member().prop.as_ident().sym))
       return false;
   }
   if (callee.is_fn()) {

@@ -46,5 +46,9 @@ std::string utf8_lossy(std::string_view bytes);
 // The length of the longest prefix of ASCII bytes (all of `s` when it is
 // ASCII), found 32 bytes at a time.
 std::size_t ascii_prefix_length(std::string_view s);
+// Every byte below 0x80.
+inline bool is_ascii(std::string_view s) {
+  return ascii_prefix_length(s) == s.size();
+}
 
 }  // namespace quarn

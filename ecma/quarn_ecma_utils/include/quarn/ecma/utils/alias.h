@@ -30,6 +30,9 @@ std::pair<ast::Ident, bool> ident_or_alias_for_expr(const ast::Expr& e,
 bool is_valid_ident_str(std::string_view s);
 // Identifier syntax and no reserved word, arguments, eval or await.
 bool is_valid_binding_name(Atom name);
+// One of the sixteen words ES3 reserved and later editions gave back
+// (`int`, `char`, `goto` ...).
+bool is_es3_reserved_word(std::string_view s);
 
 // foo -> a read of foo; 'a', 1, 1n as literals; [e] -> e.
 ast::Expr prop_name_to_expr(ast::PropName key);

@@ -85,6 +85,9 @@ bool expr_may_have_side_effects(const ast::Expr& e, const EvalContext& ctx, Conv
 // Calling `e` with arguments free of effects has no effect (with
 // `Conversions::Run`, arguments that also convert quietly).
 bool is_pure_callee(const ast::Expr& e, const EvalContext& ctx);
+// A method of strings that neither changes nor reads anything but its
+// receiver and arguments (`"a".slice(1)`).
+bool is_pure_string_method(Atom name);
 // Defining the class may have effects.
 bool class_has_side_effect(const EvalContext& ctx, const ast::Class& c, Conversions conv);
 // The arguments of a plain call of a pure callee convert quietly where the

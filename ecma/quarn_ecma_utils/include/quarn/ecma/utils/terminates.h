@@ -13,4 +13,9 @@ inline bool stmt_always_terminates(const ast::Box<ast::Stmt>& s) {
 }
 bool stmts_always_terminate(const ast::Vec<ast::Stmt>& stmts);
 
+// A `break` without a label: it leaves the innermost loop or switch.
+inline bool is_plain_break(const ast::Stmt& s) {
+  return s.is_break() && !s.as_break().label;
+}
+
 }  // namespace quarn::utils

@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "quarn/ecma/ast/node_ops.h"
+#include "quarn/ecma/utils/alias.h"
 #include "quarn/ecma/visit/hooks_pass.h"
 
 namespace quarn::compat::es3 {
 
-bool is_es3_reserved_word(std::string_view name);
+using utils::is_es3_reserved_word;
 
 // Shorthand properties keep their key, quoted as ES3 needs it: `{ int }`
 // becomes `{ "int": _int }`. A lowercase JSX tag is a string, and a name
