@@ -88,4 +88,13 @@ void expand_auto_accessors(ast::Class& c) {
   c.body = std::move(out);
 }
 
+void AutoAccessors::visit_mut_class(ast::Class& c) {
+  expand_auto_accessors(c);
+  ast::NoTypesVisitMut::visit_mut_class(c);
+}
+
+AutoAccessors auto_accessors() {
+  return {};
+}
+
 }  // namespace quarn::compat::es2022
