@@ -124,6 +124,16 @@ const groups = {
       'class A extends Base { static s() { return { __proto__: p, m() { return super.m() + "s"; } }.m(); } get g() { return [super.m(), { __proto__: p, get v() { return super.m() + "g"; } }.v]; } } log(A.s(), new A().g);',
     ],
   },
+  'a failed super assignment throws only in strict code': {
+    targets: ['es5', 'ie 11'],
+    prelude: 'var p = Object.freeze({});',
+    programs: [
+      'var o = Object.freeze({ __proto__: p, m() { super["y"] = 9; super.z += 1; return "kept"; } }); log(o.m(), o.y);',
+      'function f() { "use strict"; return { __proto__: p, m() { try { super.y = 9; return "no"; } catch (e) { return "threw"; } } }; } log(Object.freeze(f()).m());',
+      'var o = { __proto__: p, m() { "use strict"; try { super.y = 9; return "no"; } catch (e) { return "threw"; } } }; log(Object.freeze(o).m());',
+      'class K { static k() { return Object.freeze({ __proto__: p, set s(v) { try { super.y = v; log("no"); } catch (e) { log("threw"); } } }); } } K.k().s = 1;',
+    ],
+  },
   'static code of a class expression keeps its names': {
     targets: ['es2015', 'es5'],
     programs: [
