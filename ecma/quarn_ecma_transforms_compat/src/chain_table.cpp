@@ -588,6 +588,19 @@ MemberPass build_block_scoped_fn(const CompatConfig&) {
   return over_items(QUARN_MAKE(es2015::block_scoped_fn()));
 }
 
+// Below ES2018 a tagged template may not hold an escape without a cooked
+// value; where the whole template member does not run, such templates alone
+// are lowered.
+bool select_template_revision(const ChainRow& row, const CompatConfig& c) {
+  return !c.preset_env && c.target < row.edition && !member_on(*chain_row("template_literal"), c);
+}
+
+MemberPass build_template_revision(const CompatConfig& c) {
+  es2015::TemplateLiteralOptions o{.mutable_template_object = c.assumptions.mutable_template_object,
+                                   .only_invalid_escapes = true};
+  return over_program(QUARN_MAKE(es2015::template_literal(o)));
+}
+
 MemberPass build_template_literal(const CompatConfig& c) {
   es2015::TemplateLiteralOptions o{
       .ignore_to_primitive_hint = c.assumptions.ignore_to_primitive_hint,
@@ -772,6 +785,8 @@ constexpr ChainRow kTable[] = {
     {"optional_catch_binding", V::Es2019, "transform-optional-catch-binding", 10, nullptr,
      build_optional_catch_binding, C(F::OptionalCatch), 0},
     {"regexp_lowering_es2018", V::Es2018, "", kNo, nullptr, build_regexp_es2018, C(F::RegExp), 0},
+    {"template_revision", V::Es2018, "", kNo, select_template_revision, build_template_revision,
+     C(F::Template), C(F::Function, F::LetConst)},
     {"object_rest", V::Es2018, "transform-object-rest-spread", 11, nullptr, build_object_rest,
      C(F::Spread), kClassOrRestLowered, true},
     {"object_spread", V::Es2018, "transform-object-rest-spread", 12, nullptr, build_object_spread,

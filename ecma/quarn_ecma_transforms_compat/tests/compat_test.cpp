@@ -64,9 +64,9 @@ TEST(CompatChain, MembersByTarget) {
       {EsVersion::Es2020, 4, "auto_accessors", "logical_assignments"},
       {EsVersion::Es2019, 7, "auto_accessors", "export_namespace_from"},
       {EsVersion::Es2018, 8, "auto_accessors", "optional_catch_binding"},
-      {EsVersion::Es2017, 12, "auto_accessors", "async_generator_functions"},
-      {EsVersion::Es2016, 12, "auto_accessors", "async_to_generator"},
-      {EsVersion::Es2015, 13, "auto_accessors", "exponentiation"},
+      {EsVersion::Es2017, 13, "auto_accessors", "async_generator_functions"},
+      {EsVersion::Es2016, 13, "auto_accessors", "async_to_generator"},
+      {EsVersion::Es2015, 14, "auto_accessors", "exponentiation"},
       {EsVersion::Es5, 33, "auto_accessors", "generator"},
       {EsVersion::Es3, 36, "auto_accessors", "reserved_word"},
   };
@@ -134,6 +134,7 @@ TEST(CompatChain, EachMemberLowersBelowItsEdition) {
       // The es2022 member takes named groups apart for every target before
       // es2022, es2018 included.
       {"regexp_lowering_es2018", "/(?<n>a)/;", EsVersion::Es2018, false},
+      {"template_revision", "t`\\unicode`;", EsVersion::Es2018},
       {"object_rest", "const { a, ...r } = o;", EsVersion::Es2018},
       {"object_spread", "({ ...o });", EsVersion::Es2018},
       {"async_generator_functions", "async function* g() { await a; }", EsVersion::Es2018},

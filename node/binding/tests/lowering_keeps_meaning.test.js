@@ -134,6 +134,12 @@ const groups = {
       'class K { static k() { return Object.freeze({ __proto__: p, set s(v) { try { super.y = v; log("no"); } catch (e) { log("threw"); } } }); } } K.k().s = 1;',
     ],
   },
+  'a tagged template with an escape that has no cooked value': {
+    targets: ['es2017', 'es2015', 'es5'],
+    programs: [
+      'function t(s, ...v) { return [s[0], s.raw[0], s[1], s.raw[1], v]; } log(t`\\unicode`, t`a${1}\\xg`, t === t && `\\u0041${2}`);',
+    ],
+  },
   'static code of a class expression keeps its names': {
     targets: ['es2015', 'es5'],
     programs: [
