@@ -35,7 +35,7 @@ void expand_auto_accessors(ast::Class& c) {
   ast::Vec<ast::ClassMember> out;
   uint32_t counter = 0;
   for (ast::ClassMember& m : c.body) {
-    if (!m.is_auto_accessor()) {
+    if (!m.is_auto_accessor() || !expands(m.as_auto_accessor())) {
       out.push_back(std::move(m));
       continue;
     }
