@@ -59,6 +59,11 @@ const shapes = {
   static_class_values: [1000, (n) => `var C = ${rep('class { static p = ', n)}1${rep('; }', n)};`],
   // Block-bodied async arrows, each declared in the body of the one around it.
   async_arrow_bodies: [1000, (n) => `${rep('const f = async () => { await g(); ', n)}${rep('}', n)}`],
+  // Array and object pattern defaults, each holding the next pattern.
+  array_pattern_defaults: [1000, (n) => `var ${rep('[a = ', n)}1${rep('] = []', n)};`],
+  object_pattern_defaults: [1000, (n) => `var ${rep('{ a = ', n)}1${rep(' } = {}', n)};`],
+  // Functions reading new.target, each declared in the one around it.
+  nested_new_target: [1000, (n) => `${rep('function f() { new.target; ', n)}${rep('}', n)}`],
   switch_cases: [1000, (n) => `${rep('switch (a) { case 1: ', n)}${rep('}', n)}`],
   ifs: [1000, (n) => `${rep('if (a) ', n)}b;`],
   whiles: [1000, (n) => `${rep('while (a) ', n)}b;`],

@@ -177,10 +177,14 @@ void refresh_destructuring(const Node& n, utils::SubtreeCensus* census) {
 }
 
 // A rest element or property anywhere in the patterns, nested ones included.
+// Default values and computed keys are expressions with patterns of their
+// own, lowered on their own: not walked, so that nesting costs no walk per
+// level.
 class RestFinder : public ast::NoTypesVisit {
  public:
   bool found = false;
   bool object_rest = false;
+  void visit_expr(const ast::Expr&) override {}
   void visit_rest_pat(const ast::RestPat&) override { found = true; }
   void visit_object_pat_prop(const ast::ObjectPatProp& p) override {
     if (p.is_rest()) {

@@ -17,8 +17,11 @@ bool is_new_target(const ast::Expr& e) {
   return e.is_meta_prop() && e.as_meta_prop().kind == ast::MetaPropKind::NewTarget;
 }
 
+// Stops at the first one; each nested function is read once per run, however
+// many functions around it are asked about.
 class NewTargetFinder : public ast::NoTypesVisit {
  public:
+  explicit NewTargetFinder(utils::SubtreeCensus& census) : census_(census) {}
   bool found = false;
   void visit_expr(const ast::Expr& e) override {
     if (found) return;
@@ -28,11 +31,20 @@ class NewTargetFinder : public ast::NoTypesVisit {
     }
     ast::Visit::visit_expr(e);
   }
+  void visit_stmt(const ast::Stmt& s) override {
+    if (!found) ast::NoTypesVisit::visit_stmt(s);
+  }
+  void visit_function(const ast::Function& f) override {
+    census_.read_once(&f, found, [&] { ast::NoTypesVisit::visit_function(f); });
+  }
+
+ private:
+  utils::SubtreeCensus& census_;
 };
 
-bool has_new_target(const ast::Function& f) {
-  NewTargetFinder finder;
-  ast::visit_with(f, finder);
+bool has_new_target(const ast::Function& f, utils::SubtreeCensus& census) {
+  NewTargetFinder finder(census);
+  finder.visit_function(f);
   return finder.found;
 }
 
@@ -98,13 +110,13 @@ void NewTargetLowering::visit_not_constructible(ast::Function& f) {
 }
 
 void NewTargetLowering::visit_mut_fn_decl(ast::FnDecl& f) {
-  if (!has_new_target(*f.function)) return;
+  if (!has_new_target(*f.function, census_)) return;
   if (!is_constructible(*f.function)) return visit_not_constructible(*f.function);
   visit_function_in(*f.function, f.ident);
 }
 
 void NewTargetLowering::visit_mut_fn_expr(ast::FnExpr& f) {
-  if (!has_new_target(*f.function)) return;
+  if (!has_new_target(*f.function, census_)) return;
   if (!is_constructible(*f.function)) return visit_not_constructible(*f.function);
   if (!f.ident) f.ident = ast::ident_new_private("_target", Span());
   visit_function_in(*f.function, *f.ident);
@@ -168,13 +180,13 @@ void NewTargetHooks::open(Context context, const ast::PropName* key, ast::Ident 
 }
 
 void NewTargetHooks::enter_fn_decl(ast::FnDecl& f) {
-  if (!has_new_target(*f.function)) return skip_subtree();
+  if (!has_new_target(*f.function, census_)) return skip_subtree();
   if (!is_constructible(*f.function)) return open(Context::Method, nullptr);
   open(Context::Function, nullptr, f.ident);
 }
 
 void NewTargetHooks::enter_fn_expr(ast::FnExpr& f) {
-  if (!has_new_target(*f.function)) return skip_subtree();
+  if (!has_new_target(*f.function, census_)) return skip_subtree();
   if (!is_constructible(*f.function)) return open(Context::Method, nullptr);
   if (!f.ident) f.ident = ast::ident_new_private("_target", Span());
   open(Context::Function, nullptr, *f.ident);

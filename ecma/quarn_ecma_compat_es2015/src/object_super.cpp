@@ -4,6 +4,7 @@
 #include "quarn/ecma/ast/build_shorthands.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "quarn/common/scoped_assign.h"
 #include "quarn/ecma/ast/builder.h"
@@ -88,11 +89,39 @@ bool is_super_prop(const ast::Expr& e) {
   return ast::unwrap_parens(e).is_super_prop();
 }
 
+// Whether a body's directive prologue makes it strict.
+template <class Item>
+bool says_strict(const ast::Vec<Item>& items) {
+  for (const Item& item : items) {
+    const ast::Stmt* s = nullptr;
+    if constexpr (std::is_same_v<Item, ast::ModuleItem>) {
+      s = item.get_stmt();
+    } else {
+      s = &item;
+    }
+    if (s == nullptr || !s->is_expr() || !s->as_expr().expr->is_lit() ||
+        !s->as_expr().expr->as_lit().is_str())
+      return false;
+    if (ast::is_use_strict(*s)) return true;
+  }
+  return false;
+}
+
+bool says_strict(const ast::BlockStmt* body) {
+  return body && says_strict(body->stmts);
+}
+
+bool says_strict(const ast::BlockStmtOrExpr& body) {
+  return body.is_block_stmt() && says_strict(body.as_block_stmt().stmts);
+}
+
 // The methods of one literal: their super accesses against its "_obj".
 class ObjectSuperRewriter : public ast::NoTypesVisitMut {
  public:
   std::optional<ast::Ident> home_object;
   ast::Vec<ast::Ident> method_temps;
+  // A failed `super.x = v` throws only in strict code, as the native one.
+  bool strict = true;
 
   // Nested literals are their own home objects: only what they evaluate
   // here is walked.
@@ -179,7 +208,7 @@ class ObjectSuperRewriter : public ast::NoTypesVisitMut {
         "set",
         b::list<ast::ExprOrSpread>(arg(get_proto()), b::expr_or_spread(std::move(key)),
                                    arg(std::move(value)), arg(b::expr_this({.span = span})),
-                                   arg(b::expr_lit(b::lit_bool({.value = true})))),
+                                   arg(b::expr_lit(b::lit_bool({.value = strict})))),
         span);
   }
   ast::Expr super_to_set_call(Span span, bool update, ast::SuperPropExpr& sp, ast::AssignOp op,
@@ -257,6 +286,9 @@ ObjectSuperPass object_super() {
 }
 
 void ObjectSuperPass::visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) {
+  // The walk starts at the program's list: a module's is strict code.
+  if (!walking_) strict_ = true;
+  ScopedAssign walking(walking_, true);
   ast::Vec<ast::Ident> saved = std::move(obj_temps_);
   obj_temps_ = {};
   ast::VisitMut::visit_mut_module_items(items);
@@ -265,6 +297,8 @@ void ObjectSuperPass::visit_mut_module_items(ast::Vec<ast::ModuleItem>& items) {
 }
 
 void ObjectSuperPass::visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) {
+  if (!walking_) strict_ = says_strict(stmts);
+  ScopedAssign walking(walking_, true);
   ScopedAssign body(in_params_, false);
   ast::Vec<ast::Ident> saved = std::move(obj_temps_);
   obj_temps_ = {};
@@ -280,6 +314,7 @@ void ObjectSuperPass::visit_mut_arrow_expr(ast::ArrowExpr& a) {
   }
   ScopedAssign body(in_params_, false);
   ScopedAssign loop(in_loop_, false);
+  ScopedAssign strict(strict_, strict_ || says_strict(*a.body));
   ScopedAssign taken(obj_temps_, {});
   visit_mut_block_stmt_or_expr(*a.body);
   utils::declare_in_arrow_body(a, declarators(ast::take(obj_temps_)));
@@ -310,8 +345,14 @@ void ObjectSuperPass::loop_body(ast::Stmt& body) {
   visit_mut_stmt(body);
 }
 
+void ObjectSuperPass::visit_mut_class(ast::Class& c) {
+  ScopedAssign strict(strict_, true);
+  ast::VisitMut::visit_mut_class(c);
+}
+
 void ObjectSuperPass::visit_mut_function(ast::Function& f) {
   ScopedAssign loop(in_loop_, false);
+  ScopedAssign strict(strict_, strict_ || says_strict(f.body ? &*f.body : nullptr));
   ast::VisitMut::visit_mut_function(f);
 }
 
@@ -355,13 +396,16 @@ void ObjectSuperPass::visit_mut_expr(ast::Expr& e) {
     ast::BlockStmt* body = nullptr;
     if (p.is_method()) {
       fn = &*p.as_method().function;
-      r.visit_mut_params(fn->params);
       if (fn->body) body = &*fn->body;
+      r.strict = strict_ || says_strict(body);
+      r.visit_mut_params(fn->params);
     } else if (p.is_getter() && p.as_getter().body) {
       body = &*p.as_getter().body;
+      r.strict = strict_ || says_strict(body);
     } else if (p.is_setter()) {
-      r.visit_mut_pat(*p.as_setter().param);
       if (p.as_setter().body) body = &*p.as_setter().body;
+      r.strict = strict_ || says_strict(body);
+      r.visit_mut_pat(*p.as_setter().param);
     }
     if (!body) continue;
     r.visit_mut_stmts(body->stmts);
@@ -481,6 +525,26 @@ void ObjectSuperHooks::exit_stmt(ast::Stmt& s) {
   loops_.pop_back();
 }
 
+void ObjectSuperHooks::enter_module_items(ast::Vec<ast::ModuleItem>& items) {
+  TempFrames::enter_module_items(items);
+  if (strict_.empty()) strict_.push_back(true);
+}
+
+void ObjectSuperHooks::enter_stmts(ast::Vec<ast::Stmt>& stmts) {
+  TempFrames::enter_stmts(stmts);
+  if (strict_.empty()) strict_.push_back(says_strict(stmts));
+}
+
+void ObjectSuperHooks::enter_function(ast::Function& f) {
+  loops_.push_back(false);
+  strict_.push_back(strict() || says_strict(f.body ? &*f.body : nullptr));
+}
+
+void ObjectSuperHooks::enter_arrow_expr(ast::ArrowExpr& a) {
+  TempFrames::enter_arrow_expr(a);
+  strict_.push_back(strict() || says_strict(*a.body));
+}
+
 void ObjectSuperHooks::enter_expr(ast::Expr& e) {
   enter_value(e);
   if (e.is_object()) literals_.push_back({.slot = &e});
@@ -493,13 +557,16 @@ void ObjectSuperHooks::exit_prop(ast::Prop& p) {
   ast::BlockStmt* body = nullptr;
   if (p.is_method()) {
     ast::Function& fn = *p.as_method().function;
-    r.visit_mut_params(fn.params);
     if (fn.body) body = &*fn.body;
+    r.strict = strict() || says_strict(body);
+    r.visit_mut_params(fn.params);
   } else if (p.is_getter()) {
     if (p.as_getter().body) body = &*p.as_getter().body;
+    r.strict = strict() || says_strict(body);
   } else {
-    r.visit_mut_pat(*p.as_setter().param);
     if (p.as_setter().body) body = &*p.as_setter().body;
+    r.strict = strict() || says_strict(body);
+    r.visit_mut_pat(*p.as_setter().param);
   }
   if (body) {
     r.visit_mut_stmts(body->stmts);

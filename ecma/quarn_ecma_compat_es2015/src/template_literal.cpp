@@ -4,6 +4,7 @@
 #include "quarn/ecma/compat/es2015/template_literal.h"
 #include "quarn/ecma/ast/build_shorthands.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -177,6 +178,11 @@ ast::Expr TemplateLiteralPass::lower_tagged(ast::TaggedTpl& t) {
 
 void TemplateLiteralPass::visit_mut_expr(ast::Expr& e) {
   ast::NoTypesVisitMut::visit_mut_expr(e);
+  if (options_.only_invalid_escapes) {
+    if (!e.is_tagged_tpl()) return;
+    const ast::Vec<ast::TplElement>& quasis = e.as_tagged_tpl().tpl->quasis;
+    if (std::ranges::none_of(quasis, [](const ast::TplElement& q) { return !q.cooked; })) return;
+  }
   if (e.is_tpl()) {
     e = lower_untagged(e.as_tpl());
   } else if (e.is_tagged_tpl()) {

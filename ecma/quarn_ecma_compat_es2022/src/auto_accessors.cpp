@@ -35,7 +35,7 @@ void expand_auto_accessors(ast::Class& c) {
   ast::Vec<ast::ClassMember> out;
   uint32_t counter = 0;
   for (ast::ClassMember& m : c.body) {
-    if (!m.is_auto_accessor()) {
+    if (!m.is_auto_accessor() || !expands(m.as_auto_accessor())) {
       out.push_back(std::move(m));
       continue;
     }
@@ -86,6 +86,15 @@ void expand_auto_accessors(ast::Class& c) {
     }
   }
   c.body = std::move(out);
+}
+
+void AutoAccessors::visit_mut_class(ast::Class& c) {
+  expand_auto_accessors(c);
+  ast::NoTypesVisitMut::visit_mut_class(c);
+}
+
+AutoAccessors auto_accessors() {
+  return {};
 }
 
 }  // namespace quarn::compat::es2022

@@ -40,6 +40,7 @@
 #include "quarn/ecma/compat/es2020/nullish_coalescing.h"
 #include "quarn/ecma/compat/es2020/optional_chaining.h"
 #include "quarn/ecma/compat/es2021/logical_assignments.h"
+#include "quarn/ecma/compat/es2022/auto_accessors.h"
 #include "quarn/ecma/compat/es2022/class_properties.h"
 #include "quarn/ecma/compat/es2022/static_blocks.h"
 #include "quarn/ecma/compat/es3/member_expr_lits.h"
@@ -141,6 +142,12 @@ bool feature_on(const CompatConfig& c, std::string_view feature) {
 
 // Fields become assignments by the assumption; for browser targets only where
 // the targets need the fields lowered.
+// No engine parses `accessor`: every target runs the member, and a file
+// without one never does (its census bit).
+bool select_auto_accessors(const ChainRow&, const CompatConfig& c) {
+  return !c.preset_env || c.preset_env_selection;
+}
+
 bool select_fields_use_set(const ChainRow&, const CompatConfig& c) {
   if (!c.assumptions.set_public_class_fields) return false;
   if (!c.preset_env) return true;
@@ -434,6 +441,10 @@ quarn::compat::es2018::ObjectRestSpreadConfig rest_spread_config(const CompatCon
           .pure_getters = a.pure_getters};
 }
 
+MemberPass build_auto_accessors(const CompatConfig&) {
+  return over_items(QUARN_MAKE(quarn::compat::es2022::auto_accessors()));
+}
+
 MemberPass build_fields_use_set(const CompatConfig& c) {
   bool pure_getters = c.assumptions.pure_getters;
   return over_lists(QUARN_MAKE(class_fields_use_set(pure_getters)));
@@ -575,6 +586,19 @@ MemberPass build_regexp_es2015(const CompatConfig&) {
 
 MemberPass build_block_scoped_fn(const CompatConfig&) {
   return over_items(QUARN_MAKE(es2015::block_scoped_fn()));
+}
+
+// Below ES2018 a tagged template may not hold an escape without a cooked
+// value; where the whole template member does not run, such templates alone
+// are lowered.
+bool select_template_revision(const ChainRow& row, const CompatConfig& c) {
+  return !c.preset_env && c.target < row.edition && !member_on(*chain_row("template_literal"), c);
+}
+
+MemberPass build_template_revision(const CompatConfig& c) {
+  es2015::TemplateLiteralOptions o{.mutable_template_object = c.assumptions.mutable_template_object,
+                                   .only_invalid_escapes = true};
+  return over_program(QUARN_MAKE(es2015::template_literal(o)));
 }
 
 MemberPass build_template_literal(const CompatConfig& c) {
@@ -737,85 +761,89 @@ constexpr ecma::SyntaxCensus kAsyncLowered = A & ~C(F::NestedRest);
 
 // `Es3` as the edition: no `jsc.target` runs the member.
 constexpr ChainRow kTable[] = {
-    {"class_fields_use_set", V::EsNext, "", 0, select_fields_use_set, build_fields_use_set,
+    {"auto_accessors", V::EsNext, "", 0, select_auto_accessors, build_auto_accessors,
+     C(F::AutoAccessor), C(F::PrivateName, F::ClassField)},
+    {"class_fields_use_set", V::EsNext, "", 1, select_fields_use_set, build_fields_use_set,
      C(F::Class), kAsyncLowered},
-    {"regexp_lowering_es2022", V::Es2022, "", 1, select_regexp_es2022, build_regexp_es2022,
+    {"regexp_lowering_es2022", V::Es2022, "", 2, select_regexp_es2022, build_regexp_es2022,
      C(F::RegExp), 0},
-    {"static_blocks", V::Es2022, "transform-class-static-block", 2, select_with_class_parts,
+    {"static_blocks", V::Es2022, "transform-class-static-block", 3, select_with_class_parts,
      build_static_blocks, C(F::StaticBlock), kAsyncLowered},
-    {"class_properties", V::Es2022, "", 3, select_class_properties, build_class_properties,
+    {"class_properties", V::Es2022, "", 4, select_class_properties, build_class_properties,
      C(F::Class), kClassOrRestLowered, true},
-    {"private_in_object", V::Es2022, "transform-private-property-in-object", 4,
+    {"private_in_object", V::Es2022, "transform-private-property-in-object", 5,
      select_with_class_parts, build_private_in_object, C(F::PrivateName), kClassOrRestLowered,
      true},
-    {"logical_assignments", V::Es2021, "transform-logical-assignment-operators", 5, nullptr,
+    {"logical_assignments", V::Es2021, "transform-logical-assignment-operators", 6, nullptr,
      build_logical_assignments, C(F::LogicalAssign), C(F::Nullish)},
-    {"nullish_coalescing", V::Es2020, "transform-nullish-coalescing-operator", 7, nullptr,
+    {"nullish_coalescing", V::Es2020, "transform-nullish-coalescing-operator", 8, nullptr,
      build_nullish_coalescing, C(F::Nullish), 0},
-    {"optional_chaining", V::Es2020, "transform-optional-chaining", 8, nullptr,
+    {"optional_chaining", V::Es2020, "transform-optional-chaining", 9, nullptr,
      build_optional_chaining, C(F::OptionalChain), 0},
-    {"export_namespace_from", V::Es2020, "transform-export-namespace-from", 6, nullptr,
+    {"export_namespace_from", V::Es2020, "transform-export-namespace-from", 7, nullptr,
      build_export_namespace_from, C(F::ExportNamespaceFrom), 0},
-    {"optional_catch_binding", V::Es2019, "transform-optional-catch-binding", 9, nullptr,
+    {"optional_catch_binding", V::Es2019, "transform-optional-catch-binding", 10, nullptr,
      build_optional_catch_binding, C(F::OptionalCatch), 0},
     {"regexp_lowering_es2018", V::Es2018, "", kNo, nullptr, build_regexp_es2018, C(F::RegExp), 0},
-    {"object_rest", V::Es2018, "transform-object-rest-spread", 10, nullptr, build_object_rest,
+    {"template_revision", V::Es2018, "", kNo, select_template_revision, build_template_revision,
+     C(F::Template), C(F::Function, F::LetConst)},
+    {"object_rest", V::Es2018, "transform-object-rest-spread", 11, nullptr, build_object_rest,
      C(F::Spread), kClassOrRestLowered, true},
-    {"object_spread", V::Es2018, "transform-object-rest-spread", 11, nullptr, build_object_spread,
+    {"object_spread", V::Es2018, "transform-object-rest-spread", 12, nullptr, build_object_spread,
      C(F::Spread), kLowered, true},
-    {"async_generator_functions", V::Es2018, "transform-async-generator-functions", 39,
+    {"async_generator_functions", V::Es2018, "transform-async-generator-functions", 40,
      select_async_generators, build_async_generator_functions, C(F::Async), kAsyncLowered, true},
-    {"async_to_generator", V::Es2017, "transform-async-to-generator", 12, nullptr,
+    {"async_to_generator", V::Es2017, "transform-async-to-generator", 13, nullptr,
      build_async_to_generator, C(F::Async), kAsyncLowered, true},
-    {"exponentiation", V::Es2016, "transform-exponentiation-operator", 13, nullptr,
+    {"exponentiation", V::Es2016, "transform-exponentiation-operator", 14, nullptr,
      build_exponentiation, C(F::Exponent, F::NestedRest), C(F::Pattern)},
     {"regexp_lowering_es2015", V::Es2015, "", kNo, nullptr, build_regexp_es2015, C(F::RegExp), 0},
-    {"block_scoped_fn", V::Es2015, "transform-block-scoped-functions", 14, nullptr,
+    {"block_scoped_fn", V::Es2015, "transform-block-scoped-functions", 15, nullptr,
      build_block_scoped_fn, C(F::Function), C(F::LetConst)},
-    {"template_literal", V::Es2015, "transform-template-literals", 15, nullptr,
+    {"template_literal", V::Es2015, "transform-template-literals", 16, nullptr,
      build_template_literal, C(F::Template), kLowered},
-    {"classes", V::Es2015, "transform-classes", 16, nullptr, build_classes, C(F::Class), kLowered},
-    {"new_target", V::Es2015, "transform-new-target", 31, nullptr, build_new_target,
+    {"classes", V::Es2015, "transform-classes", 17, nullptr, build_classes, C(F::Class), kLowered},
+    {"new_target", V::Es2015, "transform-new-target", 32, nullptr, build_new_target,
      C(F::NewTarget), kLowered},
-    {"spread", V::Es2015, "transform-spread", 17, nullptr, build_spread, C(F::Spread), kLowered},
-    {"object_super", V::Es2015, "transform-object-super", 18, nullptr, build_object_super,
+    {"spread", V::Es2015, "transform-spread", 18, nullptr, build_spread, C(F::Spread), kLowered},
+    {"object_super", V::Es2015, "transform-object-super", 19, nullptr, build_object_super,
      C(F::Super), kLowered},
-    {"shorthand_property", V::Es2015, "transform-shorthand-properties", 20, nullptr,
+    {"shorthand_property", V::Es2015, "transform-shorthand-properties", 21, nullptr,
      build_shorthand_property, C(F::Shorthand, F::Method), C(F::Function)},
-    {"function_name", V::Es2015, "transform-function-name", 19, nullptr, build_function_name,
+    {"function_name", V::Es2015, "transform-function-name", 20, nullptr, build_function_name,
      C(F::Function), 0},
-    {"for_of", V::Es2015, "transform-for-of", 26, nullptr, build_for_of, C(F::ForOf), kLowered},
-    {"parameters", V::Es2015, "transform-parameters", 21, nullptr, build_parameters,
+    {"for_of", V::Es2015, "transform-for-of", 27, nullptr, build_for_of, C(F::ForOf), kLowered},
+    {"parameters", V::Es2015, "transform-parameters", 22, nullptr, build_parameters,
      C(F::DefaultValue, F::Spread, F::Pattern, F::Arrow), kLowered},
-    {"arrow", V::Es2015, "transform-arrow-functions", 22, nullptr, build_arrow, C(F::Arrow),
+    {"arrow", V::Es2015, "transform-arrow-functions", 23, nullptr, build_arrow, C(F::Arrow),
      kLowered},
-    {"duplicate_keys", V::Es2015, "transform-duplicate-keys", 23, nullptr, build_duplicate_keys, A,
+    {"duplicate_keys", V::Es2015, "transform-duplicate-keys", 24, nullptr, build_duplicate_keys, A,
      0},
-    {"sticky_regex", V::Es2015, "transform-sticky-regex", 24, nullptr, build_sticky_regex,
+    {"sticky_regex", V::Es2015, "transform-sticky-regex", 25, nullptr, build_sticky_regex,
      C(F::RegExp), 0},
     {"instanceof", V::Es2015, "", kNo, nullptr, build_instanceof, C(F::Instanceof), 0},
-    {"typeof_symbol", V::Es2015, "transform-typeof-symbol", 25, nullptr, build_typeof_symbol,
+    {"typeof_symbol", V::Es2015, "transform-typeof-symbol", 26, nullptr, build_typeof_symbol,
      C(F::Typeof), 0},
-    {"computed_props", V::Es2015, "transform-computed-properties", 27, nullptr,
+    {"computed_props", V::Es2015, "transform-computed-properties", 28, nullptr,
      build_computed_props, A, kLowered},
-    {"destructuring", V::Es2015, "transform-destructuring", 28, nullptr, build_destructuring,
+    {"destructuring", V::Es2015, "transform-destructuring", 29, nullptr, build_destructuring,
      C(F::Pattern), kLowered},
-    {"block_scoping", V::Es2015, "transform-block-scoping", 29, nullptr, build_block_scoping, A,
+    {"block_scoping", V::Es2015, "transform-block-scoping", 30, nullptr, build_block_scoping, A,
      kLowered},
-    {"generator", V::Es2015, "transform-regenerator", 30, nullptr, build_generator, C(F::Generator),
+    {"generator", V::Es2015, "transform-regenerator", 31, nullptr, build_generator, C(F::Generator),
      kLowered},
-    {"prop_lits", V::Es5, "transform-property-literals", 32, nullptr, build_prop_lits, A, 0},
-    {"member_expr_lits", V::Es5, "transform-member-expression-literals", 33, nullptr,
+    {"prop_lits", V::Es5, "transform-property-literals", 33, nullptr, build_prop_lits, A, 0},
+    {"member_expr_lits", V::Es5, "transform-member-expression-literals", 34, nullptr,
      build_member_expr_lits, A, 0},
-    {"reserved_word", V::Es5, "transform-reserved-words", 34, nullptr, build_reserved_word, A, 0},
-    {"edge_default_param", V::Es3, "bugfix/transform-edge-default-parameters", 35, nullptr,
+    {"reserved_word", V::Es5, "transform-reserved-words", 35, nullptr, build_reserved_word, A, 0},
+    {"edge_default_param", V::Es3, "bugfix/transform-edge-default-parameters", 36, nullptr,
      build_edge_default_param, A, 0},
-    {"async_arrows_in_class", V::Es3, "bugfix/transform-async-arrows-in-class", 36, nullptr,
+    {"async_arrows_in_class", V::Es3, "bugfix/transform-async-arrows-in-class", 37, nullptr,
      build_async_arrows_in_class, A, 0},
-    {"template_literal_caching", V::Es3, "bugfix/transform-tagged-template-caching", 37, nullptr,
+    {"template_literal_caching", V::Es3, "bugfix/transform-tagged-template-caching", 38, nullptr,
      build_template_literal_caching, A, 0},
     {"safari_id_destructuring_collision_in_function_expression", V::Es3,
-     "bugfix/transform-safari-id-destructuring-collision-in-function-expression", 38, nullptr,
+     "bugfix/transform-safari-id-destructuring-collision-in-function-expression", 39, nullptr,
      build_safari_id_collision, A, 0},
 };
 

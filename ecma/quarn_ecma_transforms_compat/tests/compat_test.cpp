@@ -56,18 +56,19 @@ TEST(CompatChain, MembersByTarget) {
     const char* first;  // the first of them
     const char* last;   // the last of them
   } cases[] = {
-      {EsVersion::EsNext, 0, nullptr, nullptr},
-      {EsVersion::Es2022, 0, nullptr, nullptr},
+      // Auto-accessors at every target.
+      {EsVersion::EsNext, 1, "auto_accessors", "auto_accessors"},
+      {EsVersion::Es2022, 1, "auto_accessors", "auto_accessors"},
       // Static blocks and brand checks go with the class-properties member.
-      {EsVersion::Es2021, 2, "regexp_lowering_es2022", "class_properties"},
-      {EsVersion::Es2020, 3, "regexp_lowering_es2022", "logical_assignments"},
-      {EsVersion::Es2019, 6, "regexp_lowering_es2022", "export_namespace_from"},
-      {EsVersion::Es2018, 7, "regexp_lowering_es2022", "optional_catch_binding"},
-      {EsVersion::Es2017, 11, "regexp_lowering_es2022", "async_generator_functions"},
-      {EsVersion::Es2016, 11, "regexp_lowering_es2022", "async_to_generator"},
-      {EsVersion::Es2015, 12, "regexp_lowering_es2022", "exponentiation"},
-      {EsVersion::Es5, 32, "regexp_lowering_es2022", "generator"},
-      {EsVersion::Es3, 35, "regexp_lowering_es2022", "reserved_word"},
+      {EsVersion::Es2021, 3, "auto_accessors", "class_properties"},
+      {EsVersion::Es2020, 4, "auto_accessors", "logical_assignments"},
+      {EsVersion::Es2019, 7, "auto_accessors", "export_namespace_from"},
+      {EsVersion::Es2018, 8, "auto_accessors", "optional_catch_binding"},
+      {EsVersion::Es2017, 13, "auto_accessors", "async_generator_functions"},
+      {EsVersion::Es2016, 13, "auto_accessors", "async_to_generator"},
+      {EsVersion::Es2015, 14, "auto_accessors", "exponentiation"},
+      {EsVersion::Es5, 33, "auto_accessors", "generator"},
+      {EsVersion::Es3, 36, "auto_accessors", "reserved_word"},
   };
   for (const Case& c : cases) {
     std::vector<std::string_view> on = switched_on(chain_for(c.target));
@@ -108,7 +109,7 @@ TEST(CompatChain, RunningPassesAndSwitches) {
   config.assumptions.set_public_class_fields = true;
   config.unresolved_mark = Mark::make();
   CompatChain c = build_compat_chain(std::move(config));
-  EXPECT_EQ(switched_on(c), V{"class_fields_use_set"});
+  EXPECT_EQ(switched_on(c), (V{"auto_accessors", "class_fields_use_set"}));
 }
 
 // Each member lowers its syntax for a target older than the edition that
@@ -133,6 +134,7 @@ TEST(CompatChain, EachMemberLowersBelowItsEdition) {
       // The es2022 member takes named groups apart for every target before
       // es2022, es2018 included.
       {"regexp_lowering_es2018", "/(?<n>a)/;", EsVersion::Es2018, false},
+      {"template_revision", "t`\\unicode`;", EsVersion::Es2018},
       {"object_rest", "const { a, ...r } = o;", EsVersion::Es2018},
       {"object_spread", "({ ...o });", EsVersion::Es2018},
       {"async_generator_functions", "async function* g() { await a; }", EsVersion::Es2018},
@@ -188,6 +190,7 @@ TEST(CompatChain, EachMemberLowersBelowItsEdition) {
   // Every member a target runs has a row; the others are chosen by an
   // assumption or by browser targets only.
   const std::set<std::string_view> not_by_target = {
+      "auto_accessors",
       "class_fields_use_set",
       "static_blocks",
       "private_in_object",
@@ -292,7 +295,8 @@ TEST(CompatChain, PresetEnvSelection) {
     config.preset_env_selection = std::move(sel).value();
     return build_compat_chain(std::move(config));
   };
-  EXPECT_EQ(chain_for_targets("chrome 100").running(), V{});
+  // No browser parses `accessor`.
+  EXPECT_EQ(chain_for_targets("chrome 100").running(), V{"auto_accessors"});
   V ie = chain_for_targets("ie 11").running();
   V want = chain_for(EsVersion::Es5).running();
   std::erase(want, "instanceof");       // no browser target asks for it

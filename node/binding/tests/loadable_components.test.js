@@ -34,7 +34,7 @@ function compile(code, { minify = true, jsx = false, name = 'a.js' } = {}) {
 // The parts of a minified loader object that vary (minified output keeps no
 // comments; the chunk-name comments are checked in readable output).
 const object = ({ params = '', chunk, load, resolve, args = params }) =>
-  `{resolved:{},chunkName(${params}){return${chunk}},isReady(props){const key=this.resolve(props);if(this.resolved[key]!==true){return false}if(typeof __webpack_modules__!=="undefined"){return!!(__webpack_modules__[key])}return false},importAsync:${load},requireAsync(props){const key=this.resolve(props);this.resolved[key]=false;return this.importAsync(props).then(resolved=>{this.resolved[key]=true;return resolved})},requireSync(props){const id=this.resolve(props);if(typeof __webpack_require__!=="undefined"){return __webpack_require__(id)}return eval("module.require")(id)},resolve(${args}){if(require.resolveWeak){return require.resolveWeak(${resolve})}return eval("require.resolve")(${resolve})}}`;
+  `{resolved:{},chunkName(${params}){return${chunk}},isReady(props){const key=this.resolve(props);if(this.resolved[key]!==true){return false}if(typeof __webpack_modules__!=="undefined"){return!!__webpack_modules__[key]}return false},importAsync:${load},requireAsync(props){const key=this.resolve(props);this.resolved[key]=false;return this.importAsync(props).then(resolved=>{this.resolved[key]=true;return resolved})},requireSync(props){const id=this.resolve(props);if(typeof __webpack_require__!=="undefined"){return __webpack_require__(id)}return eval("module.require")(id)},resolve(${args}){if(require.resolveWeak){return require.resolveWeak(${resolve})}return eval("require.resolve")(${resolve})}}`;
 const sanitize = '.replace(/[^a-zA-Z0-9_!§$()=\\\\-^°]+/g,"-")';
 // The comments in front of import arguments, in readable output.
 const chunkComments = (code) => [...compile(code, { minify: false }).matchAll(/import\((\/\*.*?\*\/)\s/g)].map((m) => m[1]);
@@ -136,8 +136,17 @@ describe('against @loadable/component and @loadable/babel-plugin', { skip }, () 
       path.join(modules, '@babel/plugin-transform-modules-commonjs')],
   }).code;
   const source = fs.readFileSync(path.join(fixtures, 'routes.js'), 'utf8');
+  // Also compiled by quarn alone for es5 and CommonJS: the loader objects
+  // are lowered with the rest, and each import() is met before it becomes a
+  // require().
+  const es5 = new Compiler({ quarn: JSON.stringify({ isModule: true, module: { type: 'commonjs' },
+    jsc: { target: 'es5', parser: { syntax: 'ecmascript', jsx: true } } }), extensions: { loadableComponents: true } });
+  const es5Code = es5.transformSync('routes.js', source).code;
+  es5.release();
+  require('acorn').parse(es5Code, { ecmaVersion: 5 });
   const variants = {
     quarn: cjs(compile(source, { jsx: true, minify: false, name: 'routes.js' }), 'routes.js'),
+    quarnEs5: es5Code,
     babel: cjs(source, 'routes.js', [path.join(modules, '@loadable/babel-plugin')]),
   };
   // Each variant in a folder of its own, beside the same pages.
@@ -170,10 +179,10 @@ describe('against @loadable/component and @loadable/babel-plugin', { skip }, () 
       req, module, module.exports, file, path.dirname(file));
     return { exports: module.exports, loaders, dir: path.join(dir, kind) };
   };
-  const variantsLoaded = { quarn: load('quarn'), babel: load('babel') };
+  const variantsLoaded = { quarn: load('quarn'), quarnEs5: load('quarnEs5'), babel: load('babel') };
 
-  test('the loader objects answer alike', async () => {
-    const q = variantsLoaded.quarn;
+  for (const kind of ['quarn', 'quarnEs5']) test(`the loader objects answer alike (${kind})`, async () => {
+    const q = variantsLoaded[kind];
     const b = variantsLoaded.babel;
     assert.equal(q.loaders.length, 4);
     assert.equal(b.loaders.length, 4);
@@ -196,7 +205,7 @@ describe('against @loadable/component and @loadable/babel-plugin', { skip }, () 
     assert.deepEqual(q.loaders.map((l, i) => l.chunkName(propsOf[i])), ['pages-Home', 'pages-About-js', 'admin', 'lib']);
   });
 
-  test('the components render alike before and after loading', async () => {
+  for (const kind of ['quarn', 'quarnEs5']) test(`the components render alike before and after loading (${kind})`, async () => {
     // What webpack would give: loaded modules known, and required by id.
     globalThis.__webpack_modules__ = new Proxy({}, { get: () => true });
     globalThis.__webpack_require__ = (id) => require(id);
@@ -211,7 +220,7 @@ describe('against @loadable/component and @loadable/babel-plugin', { skip }, () 
       const later = renderToString(React.createElement(App, { page: 'About' }));
       return { before, later };
     };
-    const q = await html(variantsLoaded.quarn);
+    const q = await html(variantsLoaded[kind]);
     const b = await html(variantsLoaded.babel);
     assert.deepEqual(q, b);
     assert.match(q.later, /<h1>Home<\/h1>/);

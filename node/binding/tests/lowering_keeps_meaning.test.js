@@ -127,6 +127,22 @@ const groups = {
       'class A extends Base { static s() { return { __proto__: p, m() { return super.m() + "s"; } }.m(); } get g() { return [super.m(), { __proto__: p, get v() { return super.m() + "g"; } }.v]; } } log(A.s(), new A().g);',
     ],
   },
+  'a failed super assignment throws only in strict code': {
+    targets: ['es5', 'ie 11'],
+    prelude: 'var p = Object.freeze({});',
+    programs: [
+      'var o = Object.freeze({ __proto__: p, m() { super["y"] = 9; super.z += 1; return "kept"; } }); log(o.m(), o.y);',
+      'function f() { "use strict"; return { __proto__: p, m() { try { super.y = 9; return "no"; } catch (e) { return "threw"; } } }; } log(Object.freeze(f()).m());',
+      'var o = { __proto__: p, m() { "use strict"; try { super.y = 9; return "no"; } catch (e) { return "threw"; } } }; log(Object.freeze(o).m());',
+      'class K { static k() { return Object.freeze({ __proto__: p, set s(v) { try { super.y = v; log("no"); } catch (e) { log("threw"); } } }); } } K.k().s = 1;',
+    ],
+  },
+  'a tagged template with an escape that has no cooked value': {
+    targets: ['es2017', 'es2015', 'es5'],
+    programs: [
+      'function t(s, ...v) { return [s[0], s.raw[0], s[1], s.raw[1], v]; } log(t`\\unicode`, t`a${1}\\xg`, t === t && `\\u0041${2}`);',
+    ],
+  },
   'static code of a class expression keeps its names': {
     targets: ['es2015', 'es5'],
     programs: [

@@ -202,19 +202,23 @@ Result<std::unique_ptr<ExtensionPasses>, Error> build_extension_passes(
         std::make_shared<const styled_components::Config>(*extensions.styled_components),
         context->comments));
 
+  // ---- loadable components: loadableComponents, before the chain, which
+  // lowers the loader objects for the target and meets each `import()`
+  // before the module transform rewrites it
+  if (extensions.loadable_components.value_or(false))
+    add(std::make_unique<ast::VisitMutAsFold<LoadableComponentsVisitor>>(
+        LoadableComponentsVisitor(context->comments)));
+  // ---- end of loadable components
+
   return out;
 }
 
 driver::AfterPasses build_after_passes(const ExtensionOptions& extensions,
-                                       const std::shared_ptr<const PluginContext>& context) {
+                                       const std::shared_ptr<const PluginContext>&) {
   driver::AfterPasses out;
   if (extensions.lock_corejs_version)
     out.lock_corejs_version = std::make_unique<LockCorejsVersionPass>(LockCorejsVersion{
         extensions.lock_corejs_version->corejs, extensions.lock_corejs_version->quarn_helpers});
-  // ---- loadable components: loadableComponents, after the core-js lock
-  if (extensions.loadable_components.value_or(false))
-    out.loadable_components = std::make_unique<LoadableComponentsVisitor>(context->comments);
-  // ---- end of loadable components
   return out;
 }
 

@@ -162,8 +162,21 @@ for (const target of ['es2021', 'es5']) {
     assert.match(run(ts(false)), /^setter 1$/m);
     assert.notEqual(run(ts(true)), run(ts(false)));
   });
-  // No engine runs auto-accessors yet: the oracle is the same class with the
-  // storage, getter and setter written out.
+  // An anonymous default-exported class gets its brand storage like a named one.
+  test(`${target}: brand check of a default-exported class`, () => {
+    const src = `export default class { #x; #m() {} static has(o) { return [#x in o, #m in o]; } }`;
+    const out = compile(src, target, { isModule: true });
+    const lines = [];
+    const ctx = vm.createContext({ log: (...a) => lines.push(a.join(' ')) });
+    vm.runInContext(out.replace(/export\s*\{\s*(\w+) as default\s*\};?/, 'globalThis.D = $1;'), ctx);
+    vm.runInContext('log(D.has(new D()), D.has({}))', ctx);
+    assert.equal(lines.join('\n'), 'true,true false,false');
+  });
+}
+
+// No engine runs auto-accessors yet, whatever the target: the oracle is the
+// same class with the storage, getter and setter written out.
+for (const target of ['es2021', 'es5', 'es2022', 'esnext']) {
   test(`${target}: auto-accessors become a private field with a getter and a setter`, () => {
     const body = (x, y, s) => `class A { ${x} m() { return 2; } static gy() { return A.#y; } ${y} ${s} }
       const a = new A(); a.x += 5; A.gy(); log(a.x, a.s, A.gy(), a.m(), Object.getOwnPropertyNames(A.prototype).join());
@@ -178,16 +191,6 @@ for (const target of ['es2021', 'es5']) {
       assert.doesNotMatch(out, /accessor /, out);
       assert.equal(run(out), run(written), out);
     }
-  });
-  // An anonymous default-exported class gets its brand storage like a named one.
-  test(`${target}: brand check of a default-exported class`, () => {
-    const src = `export default class { #x; #m() {} static has(o) { return [#x in o, #m in o]; } }`;
-    const out = compile(src, target, { isModule: true });
-    const lines = [];
-    const ctx = vm.createContext({ log: (...a) => lines.push(a.join(' ')) });
-    vm.runInContext(out.replace(/export\s*\{\s*(\w+) as default\s*\};?/, 'globalThis.D = $1;'), ctx);
-    vm.runInContext('log(D.has(new D()), D.has({}))', ctx);
-    assert.equal(lines.join('\n'), 'true,true false,false');
   });
 }
 

@@ -840,6 +840,7 @@ PResult<ast::ClassMember> Parser::parse_class_member() {
       emit_err(cur_span(), K::TS1005);
     Span span = span_from(start);
     if (accessor) {
+      met(SyntaxFeature::AutoAccessor);
       ast::AutoAccessor a;
       a.span = span;
       a.key = key.is_private ? ast::Key(key.private_name) : ast::Key(std::move(key.name));

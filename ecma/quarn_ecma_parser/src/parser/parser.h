@@ -238,7 +238,9 @@ struct TokenCensusTables {
   constexpr TokenCensusTables() {
     using F = SyntaxFeature;
     auto bit = [](F f) { return static_cast<uint32_t>(census_bit(f)); };
-    static_assert(static_cast<int>(F::Count) <= 30);
+    // The bits a token shows are below the kind selector; the features after
+    // them are recorded only where the parser builds the node.
+    static_assert(static_cast<int>(F::NestedRest) < 30);
     by_type[static_cast<int>(TokenType::Arrow)] = bit(F::Arrow);
     by_type[static_cast<int>(TokenType::Hash)] = bit(F::PrivateName);
     by_type[static_cast<int>(TokenType::At)] = bit(F::Decorator);

@@ -2,8 +2,8 @@
 // Loader functions that perform one import() become loader objects
 // (`resolved`, `chunkName`, `isReady`, `importAsync`, `requireAsync`,
 // `requireSync`, `resolve`), and the import's argument gets its
-// webpackChunkName comment. Runs after the pass chain: the nodes it makes are
-// printed as built.
+// webpackChunkName comment. Runs before the pass chain, which lowers the
+// loader objects for the target.
 
 #include <string>
 #include <string_view>

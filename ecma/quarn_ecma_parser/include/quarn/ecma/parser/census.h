@@ -38,6 +38,8 @@ enum class SyntaxFeature : uint8_t {
   Method,               // `{ m() {} }`: a method of an object literal
   Decorator,            // `@`
   NestedRest,           // `...` before an array or object pattern
+  // Only where the parser builds the node (no token shows them).
+  AutoAccessor,  // `accessor x` in a class body
   Count,
 };
 

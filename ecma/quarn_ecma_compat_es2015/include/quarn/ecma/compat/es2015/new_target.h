@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "quarn/ecma/ast/node_ops.h"
+#include "quarn/ecma/utils/subtree_census.h"
 #include "quarn/ecma/visit/no_types.h"
 #include "quarn/ecma/visit/traversal.h"
 
@@ -30,6 +31,8 @@ class NewTargetLowering : public ast::NoTypesVisitMut {
   void visit_not_constructible(ast::Function& f);
   Context context_ = Context::None;
   ast::Ident fn_name_;
+  // Which functions hold a new.target, kept for the run.
+  utils::SubtreeCensus census_;
 };
 
 NewTargetLowering new_target();
@@ -71,6 +74,7 @@ class NewTargetHooks : public ast::HookMember {
   };
   void open(Context context, const ast::PropName* key, ast::Ident name = {});
   std::vector<Frame> frames_;
+  utils::SubtreeCensus census_;
 };
 
 }  // namespace quarn::compat::es2015

@@ -30,6 +30,7 @@ class ObjectSuperPass : public ast::NoTypesVisitMut {
   void visit_mut_while_stmt(ast::WhileStmt& s) override;
   void visit_mut_do_while_stmt(ast::DoWhileStmt& s) override;
   void visit_mut_function(ast::Function& f) override;
+  void visit_mut_class(ast::Class& c) override;
 
  private:
   // A loop body makes a literal once per iteration: each gets a home object
@@ -41,6 +42,9 @@ class ObjectSuperPass : public ast::NoTypesVisitMut {
   bool in_params_ = false;
   // Walking a loop body of the current function.
   bool in_loop_ = false;
+  // Walking strict code; below the program's list.
+  bool strict_ = false;
+  bool walking_ = false;
 };
 
 ObjectSuperPass object_super();
@@ -62,12 +66,23 @@ class ObjectSuperHooks : public TempFrames<ObjectSuperHooks, ObjectSuperDefault>
     TempFrames::enter_block_stmt_or_expr(b);
     loops_.push_back(false);
   }
+  void enter_arrow_expr(ast::ArrowExpr& a);
   void exit_arrow_expr(ast::ArrowExpr& a) {
     TempFrames::exit_arrow_expr(a);
     loops_.pop_back();
+    strict_.pop_back();
   }
-  void enter_function(ast::Function&) { loops_.push_back(false); }
-  void exit_function(ast::Function&) { loops_.pop_back(); }
+  // The walk starts at the program's list, which says for the code outside
+  // functions and classes.
+  void enter_module_items(ast::Vec<ast::ModuleItem>& items);
+  void enter_stmts(ast::Vec<ast::Stmt>& stmts);
+  void enter_class(ast::Class&) { strict_.push_back(true); }
+  void exit_class(ast::Class&) { strict_.pop_back(); }
+  void enter_function(ast::Function& f);
+  void exit_function(ast::Function&) {
+    loops_.pop_back();
+    strict_.pop_back();
+  }
   void enter_for_stmt(ast::ForStmt& s) { bodies_.push_back(&*s.body); }
   void enter_for_in_stmt(ast::ForInStmt& s) { bodies_.push_back(&*s.body); }
   void enter_for_of_stmt(ast::ForOfStmt& s) { bodies_.push_back(&*s.body); }
@@ -94,6 +109,7 @@ class ObjectSuperHooks : public TempFrames<ObjectSuperHooks, ObjectSuperDefault>
   };
 
   bool in_loop() const { return !loops_.empty() && loops_.back(); }
+  bool strict() const { return !strict_.empty() && strict_.back(); }
   void open() { temps_.emplace_back(); }
   ast::Vec<ast::Ident> close();
   void declare(ast::Vec<ast::ModuleItem>& items);
@@ -112,6 +128,9 @@ class ObjectSuperHooks : public TempFrames<ObjectSuperHooks, ObjectSuperDefault>
   // Per function, arrow body and loop body being walked: whether a literal
   // here is made once per iteration.
   std::vector<bool> loops_;
+  // For the program and per class, function and arrow being walked: whether
+  // its code is strict.
+  std::vector<bool> strict_;
   // Loop bodies not yet entered, and those being walked.
   std::vector<const ast::Stmt*> bodies_;
   std::vector<const ast::Stmt*> in_bodies_;

@@ -12,6 +12,9 @@ namespace quarn::compat::es2015 {
 struct TemplateLiteralOptions {
   bool ignore_to_primitive_hint = false;
   bool mutable_template_object = false;
+  // Only the tagged templates holding an escape that has no cooked value
+  // (`` t`\unicode` ``), which engines before ES2018 refuse to parse.
+  bool only_invalid_escapes = false;
 };
 
 class TemplateLiteralPass : public ast::NoTypesVisitMut {

@@ -18,4 +18,13 @@ bool expands(const ast::AutoAccessor& a);
 // Rewrites those of `c`'s own members.
 void expand_auto_accessors(ast::Class& c);
 
+// The rewrite on every class of a file, for targets whose classes stay:
+// no engine parses `accessor`, whatever else it runs.
+class AutoAccessors : public ast::NoTypesVisitMut {
+ public:
+  void visit_mut_class(ast::Class& c) override;
+};
+
+AutoAccessors auto_accessors();
+
 }  // namespace quarn::compat::es2022
