@@ -3,7 +3,7 @@
 // minifySync with only hoist_props on (or the options a row names): printed
 // exactly, and run in Node.js (sloppy and strict) beside the input.
 const test = require('node:test');
-const { checkRows: check } = require('../../../ecma/quarn_ecma_transforms_testing/node/minify_rows.js');
+const { checkRows: check } = require('../../quarn_ecma_transforms_testing/node/minify_rows.js');
 
 const on = { hoist_props: true };
 

@@ -5,7 +5,7 @@
 // next tool drops calls that have effects.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { quarn, run } = require('../../../ecma/quarn_ecma_transforms_testing/node/minify_rows.js');
+const { quarn, run } = require('../../quarn_ecma_transforms_testing/node/minify_rows.js');
 
 const minify = (code) => quarn.minifySync('{"compress":{},"mangle":true}', 'a.js', code).code;
 

@@ -4,7 +4,7 @@
 // printed exactly, and run in Node.js (sloppy and strict) beside the input.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { minifyOnly: min, checkRows: check } = require('../../../ecma/quarn_ecma_transforms_testing/node/minify_rows.js');
+const { minifyOnly: min, checkRows: check } = require('../../quarn_ecma_transforms_testing/node/minify_rows.js');
 
 test('indexed arguments become parameters', () => {
   const on = { arguments: true, keep_fargs: false };

@@ -5,7 +5,7 @@
 // printed exactly, and run in Node.js (sloppy and strict) beside the input.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { checkRows } = require('../../../ecma/quarn_ecma_transforms_testing/node/minify_rows.js');
+const { checkRows } = require('../../quarn_ecma_transforms_testing/node/minify_rows.js');
 
 const unused = { unused: true };
 const g = 'function g(){log("g");return 3}';
@@ -140,7 +140,7 @@ test('a value nobody reads keeps only what it runs', () => {
 });
 
 test('inside an exported function its own unused bindings go', () => {
-  const { quarn } = require('../../../ecma/quarn_ecma_transforms_testing/node/minify_rows.js');
+  const { quarn } = require('../../quarn_ecma_transforms_testing/node/minify_rows.js');
   const o = JSON.stringify({ compress: { defaults: false, unused: true }, mangle: false, module: true });
   const out = quarn.minifySync(o, 'a.mjs', 'export function f(a){function g(){}var x=1;return a}export class C{m(){function h(){}return 1}}').code;
   assert.equal(out, 'export function f(a){return a}export class C{m(){return 1}}');
@@ -230,7 +230,7 @@ test('RegExp reads its pattern and flags as strings', () => {
 });
 
 test('a default export loses a class name nothing reads', async () => {
-  const { quarn } = require('../../../ecma/quarn_ecma_transforms_testing/node/minify_rows.js');
+  const { quarn } = require('../../quarn_ecma_transforms_testing/node/minify_rows.js');
   const o = JSON.stringify({ compress: { defaults: false, unused: true }, mangle: false, module: true });
   const rows = [
     ['export default class A{static m(){return 1}}', 'export default class{static m(){return 1}}'],
@@ -249,7 +249,7 @@ test('a default export loses a class name nothing reads', async () => {
 });
 
 test('a function or class expression exported as the default prints as the declaration', async () => {
-  const { quarn } = require('../../../ecma/quarn_ecma_transforms_testing/node/minify_rows.js');
+  const { quarn } = require('../../quarn_ecma_transforms_testing/node/minify_rows.js');
   const mod = { compress: { module: true }, mangle: false, module: true };
   const rows = [
     [mod, 'export default (function f() { return f.name; });', 'export default function f(){return f.name}'],

@@ -3,7 +3,7 @@
 // switch options on, printed exactly, and run in Node.js (sloppy and strict)
 // beside the input for values matching each case and none.
 const test = require('node:test');
-const { checkRows } = require('../../../ecma/quarn_ecma_transforms_testing/node/minify_rows.js');
+const { checkRows } = require('../../quarn_ecma_transforms_testing/node/minify_rows.js');
 
 const on = { switches: true, dead_code: true };
 

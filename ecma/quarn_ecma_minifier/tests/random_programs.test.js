@@ -6,7 +6,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const vm = require('node:vm');
-const { quarn } = require('../../../ecma/quarn_ecma_transforms_testing/node/minify_rows.js');
+const { quarn } = require('../../quarn_ecma_transforms_testing/node/minify_rows.js');
 
 function generator(seed) {
   const rnd = (n) => {
@@ -90,7 +90,7 @@ test('random functions run as their input after minification', () => {
 // QUARN_RANDOM_SECONDS=N runs each kind for N seconds from QUARN_RANDOM_SEED
 // (default 1000) on and reports every difference it finds (at most
 // QUARN_RANDOM_LIMIT per kind, default 10); QUARN_RANDOM_KINDS=a,b picks kinds.
-const random = require('../../../ecma/quarn_ecma_transforms_testing/node/random_programs.js');
+const random = require('../../quarn_ecma_transforms_testing/node/random_programs.js');
 
 const seconds = Number(process.env.QUARN_RANDOM_SECONDS || 0);
 const picked = process.env.QUARN_RANDOM_KINDS ? process.env.QUARN_RANDOM_KINDS.split(',') : Object.keys(random.kinds);

@@ -7,7 +7,7 @@
 // expression simplifier (`jsc.transform.optimizer.simplify`) make of it.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { quarn, run } = require('../../../ecma/quarn_ecma_transforms_testing/node/minify_rows.js');
+const { quarn, run } = require('../../quarn_ecma_transforms_testing/node/minify_rows.js');
 
 const minified = (code) =>
   quarn.minifySync(JSON.stringify({ compress: {}, mangle: false }), 'a.js', code).code;

@@ -5,7 +5,7 @@
 // with only its options on, printed exactly, and run in Node.js (sloppy and
 // strict) beside the input.
 const test = require('node:test');
-const { checkRows: check } = require('../../../ecma/quarn_ecma_transforms_testing/node/minify_rows.js');
+const { checkRows: check } = require('../../quarn_ecma_transforms_testing/node/minify_rows.js');
 
 test('called functions whose arguments take the place of their parameters', () => {
   const on = { inline: 3 };

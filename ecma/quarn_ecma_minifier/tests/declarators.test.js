@@ -4,7 +4,7 @@
 // repeats, and the effects of dropped declarators. Printed exactly and run in
 // Node.js (sloppy and strict) beside the input.
 const test = require('node:test');
-const { checkRows: check } = require('../../../ecma/quarn_ecma_transforms_testing/node/minify_rows.js');
+const { checkRows: check } = require('../../quarn_ecma_transforms_testing/node/minify_rows.js');
 
 const props = { hoist_props: true };
 const unused = { unused: true };

@@ -7,8 +7,8 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const vm = require('node:vm');
-const { minifySync } = require('./load.js');
-const { moduleBundle } = require('../../../ecma/quarn_ecma_transforms_testing/node/module_bundle.js');
+const { minifySync } = require('../../../node/binding/tests/load.js');
+const { moduleBundle } = require('../../quarn_ecma_transforms_testing/node/module_bundle.js');
 
 const nodeModules = path.join(__dirname, '..', '..', '..', 'node_modules');
 

@@ -3,7 +3,7 @@
 // values nobody reads through minifySync: each with only its options on,
 // printed exactly, and run in Node.js (sloppy and strict) beside the input.
 const test = require('node:test');
-const { checkRows: check } = require('../../../ecma/quarn_ecma_transforms_testing/node/minify_rows.js');
+const { checkRows: check } = require('../../quarn_ecma_transforms_testing/node/minify_rows.js');
 
 test('a function or an object compared with itself is a boolean', () => {
   const on = { comparisons: true, typeofs: true, reduce_vars: true };
@@ -58,8 +58,8 @@ test('a binding written again but never read keeps only what its first value run
 // collapsed) and run beside the input.
 test('the tree shaker unwraps a called object of names and drops writes nothing reads', () => {
   const assert = require('node:assert/strict');
-  const { Compiler } = require('./load.js');
-  const { run } = require('../../../ecma/quarn_ecma_transforms_testing/node/minify_rows.js');
+  const { Compiler } = require('../../../node/binding/tests/load.js');
+  const { run } = require('../../quarn_ecma_transforms_testing/node/minify_rows.js');
   const options = (isModule) => ({
     jsc: { parser: { syntax: 'ecmascript' }, target: 'es2022', transform: { optimizer: { simplify: true } } },
     isModule,

@@ -6,7 +6,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const v8 = require('node:v8');
 const vm = require('node:vm');
-const quarn = require('./load.js');
+const quarn = require('../../../node/binding/tests/load.js');
 
 const { minify, minifySync, Compiler, sanitized } = quarn;
 const opts = (o) => JSON.stringify(o);

@@ -10,7 +10,7 @@
 // Node.js beside its input, sloppy and strict.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { quarn, run } = require('../../../ecma/quarn_ecma_transforms_testing/node/minify_rows.js');
+const { quarn, run } = require('../../quarn_ecma_transforms_testing/node/minify_rows.js');
 
 const minify = (options, code) => quarn.minifySync(JSON.stringify(options), 'a.js', code).code;
 
