@@ -1,6 +1,7 @@
 'use strict';
 // The full optimizer's values nobody reads, cut to what they run: printed
 // exactly, and run in Node.js (sloppy and strict) beside the input.
+// Covers: src/full/drop_unused.cpp
 const test = require('node:test');
 const { checkRows } = require('../../quarn_ecma_transforms_testing/node/minify_rows.js');
 

@@ -1,6 +1,7 @@
 'use strict';
 // Returning ifs at the end of a body as one return: printed exactly, and run
 // in Node.js (sloppy and strict) beside the input.
+// Covers: src/full/if_returns.cpp
 const test = require('node:test');
 const { checkRows: check } = require('../../quarn_ecma_transforms_testing/node/minify_rows.js');
 

@@ -1,6 +1,7 @@
 'use strict';
 // The full optimizer's indexed arguments as the parameters they stand for:
 // printed exactly, and run in Node.js (sloppy and strict) beside the input.
+// Covers: src/full/indexed_arguments.cpp
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { checkRows: check, minifyOnly: min } = require('../../quarn_ecma_transforms_testing/node/minify_rows.js');

@@ -2,6 +2,7 @@
 // Functions read once moved into their read, and functions called in place
 // unwrapped: printed exactly, and run in Node.js (sloppy and strict) beside the
 // input.
+// Covers: src/full/iife.cpp, src/full/inline_functions.cpp
 const test = require('node:test');
 const { checkRows: check } = require('../../quarn_ecma_transforms_testing/node/minify_rows.js');
 

@@ -3,6 +3,7 @@
 // read at once, calls of library functions their arguments decide, `length` and
 // `name` of a declared function, RegExp of strings: printed exactly, and run in
 // Node.js (sloppy and strict) beside the input.
+// Covers: src/full/known_reads.cpp
 const test = require('node:test');
 const { checkRows } = require('../../quarn_ecma_transforms_testing/node/minify_rows.js');
 

@@ -2,6 +2,7 @@
 // The full optimizer's small boolean, comparison and exit-value rewrites: each
 // with only its options on, printed exactly, and run in Node.js (sloppy and
 // strict) beside the input.
+// Covers: src/full/logical.cpp
 const test = require('node:test');
 const { checkRows: check } = require('../../quarn_ecma_transforms_testing/node/minify_rows.js');
 

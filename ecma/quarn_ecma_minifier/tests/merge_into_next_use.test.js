@@ -1,6 +1,7 @@
 'use strict';
 // A value read once, next, moved into its read: printed exactly, and run in
 // Node.js (sloppy and strict) beside the input.
+// Covers: src/full/merge_into_next_use.cpp
 const test = require('node:test');
 const { checkRows: check } = require('../../quarn_ecma_transforms_testing/node/minify_rows.js');
 

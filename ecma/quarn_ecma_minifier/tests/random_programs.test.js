@@ -3,6 +3,7 @@
 // loops and closures, minified with default compress (with and without
 // mangling) and run in Node.js beside their input: what they log and whether
 // they throw must agree.
+// Covers: src/minifier.cpp
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const vm = require('node:vm');

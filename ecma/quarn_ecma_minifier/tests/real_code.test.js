@@ -2,6 +2,7 @@
 // Real packages minified with names mangled, without and with compression,
 // run as the originals do on a table of calls each. A package that is not
 // installed is skipped (under CI it must be there).
+// Covers: src/minifier.cpp, src/pass/mangle_names.cpp, src/pass/mangle_props.cpp
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');

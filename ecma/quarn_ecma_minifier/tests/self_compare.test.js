@@ -2,6 +2,7 @@
 // The full optimizer's use of the kinds of names: a function or an object
 // compared with itself, the typeof of a function declaration nothing writes;
 // printed exactly, and run in Node.js (sloppy and strict) beside the input.
+// Covers: src/full/exprs.cpp
 const test = require('node:test');
 const { checkRows: check, checkRows } = require('../../quarn_ecma_transforms_testing/node/minify_rows.js');
 

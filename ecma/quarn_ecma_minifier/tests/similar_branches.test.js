@@ -1,6 +1,7 @@
 'use strict';
 // Conditionals whose branches are alike keep one copy: printed exactly, and
 // run in Node.js (sloppy and strict) beside the input.
+// Covers: src/full/similar_branches.cpp
 const test = require('node:test');
 const { checkRows: check } = require('../../quarn_ecma_transforms_testing/node/minify_rows.js');
 

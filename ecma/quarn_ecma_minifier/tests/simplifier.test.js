@@ -2,6 +2,7 @@
 // The optimisation passes the compressor runs in every pass (the expression
 // simplifier, the dead-branch remover) and the tree shaker of the same group:
 // what a name or a call sees stays; run in Node.js beside the input.
+// Covers: src/compress/dead_branch_remover_point.cpp, src/compress/expr_simplifier_point.cpp
 const test = require('node:test');
 const { checkRows } = require('../../quarn_ecma_transforms_testing/node/minify_rows.js');
 

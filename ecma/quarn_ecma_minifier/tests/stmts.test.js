@@ -3,6 +3,7 @@
 // an else that reads shorter negated, writes joined into a for initialiser, a
 // var declared again: each with only its options on, printed exactly, and run
 // in Node.js (sloppy and strict) beside the input.
+// Covers: src/full/stmts.cpp
 const test = require('node:test');
 const { checkRows: check, checkRows } = require('../../quarn_ecma_transforms_testing/node/minify_rows.js');
 

@@ -1,6 +1,7 @@
 'use strict';
 // Expressions whose string value is all that is used, as the strings they
 // give: printed exactly, and run in Node.js (sloppy and strict) beside the input.
+// Covers: src/full/string_context.cpp
 const test = require('node:test');
 const { checkRows: check } = require('../../quarn_ecma_transforms_testing/node/minify_rows.js');
 

@@ -2,6 +2,7 @@
 // The full optimizer's removal of bindings nobody reads, in functions, in
 // modules and exported expressions: printed exactly, and run in Node.js
 // (sloppy and strict) beside the input.
+// Covers: src/full/unused_bindings.cpp
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { checkRows: check } = require('../../quarn_ecma_transforms_testing/node/minify_rows.js');

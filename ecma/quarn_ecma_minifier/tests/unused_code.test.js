@@ -2,6 +2,7 @@
 // The full optimizer's removal of writes nothing reads, of unused classes and
 // of `var`s naming parameters again: each with only its options on, printed
 // exactly, and run in Node.js (sloppy and strict) beside the input.
+// Covers: src/full/unused_code.cpp
 const test = require('node:test');
 const { checkRows: check, checkRows } = require('../../quarn_ecma_transforms_testing/node/minify_rows.js');
 
