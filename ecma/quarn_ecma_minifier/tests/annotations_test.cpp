@@ -1,4 +1,5 @@
 // Annotation comments and `pure_funcs` become marks on the nodes they concern.
+// Covers: src/metadata/annotations.cpp
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,5 +1,6 @@
 // The constant evaluator on expressions whose values Node.js gives as
 // `JSON.stringify(eval(code))` (the expected column was taken from Node).
+// Covers: src/eval/evaluator.cpp
 #include <gtest/gtest.h>
 
 #include <string>

@@ -2,6 +2,8 @@
 // The full optimizer through minifySync: each rewrite with only its option on
 // (every other compress option off), printed exactly and run in Node.js beside
 // the input; what must stay; deep input; a second run over its own output.
+// Covers: src/compress/full_optimizer_point.cpp, src/full/drop_unused.cpp, src/full/exprs.cpp,
+//   src/full/optimizer.cpp, src/full/stmts.cpp, src/full/switches.cpp
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('node:path');

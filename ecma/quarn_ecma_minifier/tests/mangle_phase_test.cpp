@@ -1,5 +1,6 @@
 // The mangle phase that counts, walks and analyzes side by side names every
 // program as the steps run one after the other do.
+// Covers: src/pass/mangle_names.cpp, src/pass/preserver.cpp
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,4 +1,7 @@
 // The compressor's passes as its trace shows them.
+// Covers: src/compress/compressor.cpp, src/compress/dead_branch_remover_point.cpp,
+//   src/compress/expr_simplifier_point.cpp, src/compress/full_optimizer_point.cpp,
+//   src/compress/pure_optimizer_point.cpp
 #include <gtest/gtest.h>
 
 #include <string>

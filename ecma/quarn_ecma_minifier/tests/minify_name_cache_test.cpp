@@ -1,5 +1,6 @@
 // The shared name cache: read once before the mangler names, updated once
 // after with the names it gave.
+// Covers: src/minifier.cpp
 #include <gtest/gtest.h>
 
 #include <algorithm>

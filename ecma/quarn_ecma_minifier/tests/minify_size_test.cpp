@@ -1,4 +1,5 @@
 // The size estimates against the minified text they stand for.
+// Covers: src/size/estimate.cpp
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,5 +1,6 @@
 // Base54 names over an alphabet, the alphabet from character counts, and the
 // compressor's stop on an endless loop.
+// Covers: src/minifier.cpp, src/util/base54.cpp
 #include <gtest/gtest.h>
 
 #include <string>

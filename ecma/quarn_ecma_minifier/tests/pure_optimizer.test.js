@@ -3,6 +3,11 @@
 // option (every other compress option off; the expression simplifier always
 // runs), what stays, use-asm bodies, and
 // a seeded check that constant folds print what the engine prints.
+// Covers: src/compress/pure_optimizer_point.cpp, src/pure/booleans.cpp, src/pure/calls.cpp,
+//   src/pure/drop_unused.cpp, src/pure/gather_vars.cpp, src/pure/helpers.cpp, src/pure/lexical.cpp,
+//   src/pure/members.cpp, src/pure/methods.cpp, src/pure/names.cpp, src/pure/operators.cpp,
+//   src/pure/pure_optimizer.cpp, src/pure/sequences.cpp, src/pure/shapes.cpp,
+//   src/pure/stmt_list.cpp, src/pure/strings.cpp, src/pure/values.cpp
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('node:path');

@@ -1,5 +1,6 @@
 // The collected-value replacer on long lists: the pool's walk gives the tree
 // the sequential walk gives, contexts of the callee copies included.
+// Covers: src/full/replacers.cpp, src/minifier.cpp
 #include <gtest/gtest.h>
 
 #include <optional>

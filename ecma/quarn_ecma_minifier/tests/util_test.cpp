@@ -1,5 +1,6 @@
 // The shared small routines: text tests, signed-zero folds, argument
 // comparison, element steps and list tidying.
+// Covers: src/util/routines.cpp
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -3,8 +3,9 @@
 // unread properties of local object literals, function names their variable
 // repeats, and the effects of dropped declarators. Printed exactly and run in
 // Node.js (sloppy and strict) beside the input.
+// Covers: src/full/hoist_props.cpp, src/full/unused_bindings.cpp
 const test = require('node:test');
-const { checkRows: check } = require('../../../ecma/quarn_ecma_transforms_testing/node/minify_rows.js');
+const { checkRows: check } = require('../../quarn_ecma_transforms_testing/node/minify_rows.js');
 
 const props = { hoist_props: true };
 const unused = { unused: true };

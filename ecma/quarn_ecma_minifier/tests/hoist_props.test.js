@@ -2,8 +2,9 @@
 // Splitting local object literals into one variable per property, through
 // minifySync with only hoist_props on (or the options a row names): printed
 // exactly, and run in Node.js (sloppy and strict) beside the input.
+// Covers: src/full/hoist_props.cpp, src/full/replacers.cpp
 const test = require('node:test');
-const { checkRows: check } = require('../../../ecma/quarn_ecma_transforms_testing/node/minify_rows.js');
+const { checkRows: check } = require('../../quarn_ecma_transforms_testing/node/minify_rows.js');
 
 const on = { hoist_props: true };
 

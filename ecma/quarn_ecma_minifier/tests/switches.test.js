@@ -2,8 +2,9 @@
 // The full optimizer's switch rewrites through minifySync with only the
 // switch options on, printed exactly, and run in Node.js (sloppy and strict)
 // beside the input for values matching each case and none.
+// Covers: src/full/switches.cpp
 const test = require('node:test');
-const { checkRows } = require('../../../ecma/quarn_ecma_transforms_testing/node/minify_rows.js');
+const { checkRows } = require('../../quarn_ecma_transforms_testing/node/minify_rows.js');
 
 const on = { switches: true, dead_code: true };
 

@@ -2,13 +2,14 @@
 // Real packages minified with names mangled, without and with compression,
 // run as the originals do on a table of calls each. A package that is not
 // installed is skipped (under CI it must be there).
+// Covers: src/minifier.cpp, src/pass/mangle_names.cpp, src/pass/mangle_props.cpp
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const vm = require('node:vm');
-const { minifySync } = require('./load.js');
-const { moduleBundle } = require('../../../ecma/quarn_ecma_transforms_testing/node/module_bundle.js');
+const { minifySync } = require('../../../node/binding/tests/load.js');
+const { moduleBundle } = require('../../quarn_ecma_transforms_testing/node/module_bundle.js');
 
 const nodeModules = path.join(__dirname, '..', '..', '..', 'node_modules');
 

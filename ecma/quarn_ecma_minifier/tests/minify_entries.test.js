@@ -2,11 +2,13 @@
 // minify and minifySync: the four arguments, errors, name mangling (what
 // keeps its name, what runs the same), export merging, `const` to `let`,
 // jsc.minify inside transform, and memory over many calls.
+// Covers: src/compress/hoist_decls.cpp, src/minifier.cpp, src/pass/global_defs.cpp,
+//   src/pass/mangle_names.cpp, src/pass/mangle_props.cpp
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const v8 = require('node:v8');
 const vm = require('node:vm');
-const quarn = require('./load.js');
+const quarn = require('../../../node/binding/tests/load.js');
 
 const { minify, minifySync, Compiler, sanitized } = quarn;
 const opts = (o) => JSON.stringify(o);

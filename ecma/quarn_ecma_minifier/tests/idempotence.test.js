@@ -3,9 +3,10 @@
 // the program still runs as the input does, and small inputs come back
 // unchanged. Annotations must stay on the code they were written for, or the
 // next tool drops calls that have effects.
+// Covers: src/compress/compressor.cpp, src/metadata/annotations.cpp, src/minifier.cpp
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { quarn, run } = require('../../../ecma/quarn_ecma_transforms_testing/node/minify_rows.js');
+const { quarn, run } = require('../../quarn_ecma_transforms_testing/node/minify_rows.js');
 
 const minify = (code) => quarn.minifySync('{"compress":{},"mangle":true}', 'a.js', code).code;
 

@@ -8,9 +8,10 @@
 // defaults before a rest parameter, and the jsc.minify road on a script.
 // Each row is minified, printed exactly where the form matters, and run in
 // Node.js beside its input, sloppy and strict.
+// Covers: src/metadata/annotations.cpp, src/minifier.cpp, src/pass/mangle_names.cpp
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { quarn, run } = require('../../../ecma/quarn_ecma_transforms_testing/node/minify_rows.js');
+const { quarn, run } = require('../../quarn_ecma_transforms_testing/node/minify_rows.js');
 
 const minify = (options, code) => quarn.minifySync(JSON.stringify(options), 'a.js', code).code;
 

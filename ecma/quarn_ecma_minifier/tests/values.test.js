@@ -5,9 +5,10 @@
 // products rounded at every step, and JSON.parse of a `__proto__` key. Each
 // program runs in Node.js beside what the minifier (default options) and the
 // expression simplifier (`jsc.transform.optimizer.simplify`) make of it.
+// Covers: src/pure/values.cpp
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { quarn, run } = require('../../../ecma/quarn_ecma_transforms_testing/node/minify_rows.js');
+const { quarn, run } = require('../../quarn_ecma_transforms_testing/node/minify_rows.js');
 
 const minified = (code) =>
   quarn.minifySync(JSON.stringify({ compress: {}, mangle: false }), 'a.js', code).code;

@@ -3,10 +3,11 @@
 // loops and closures, minified with default compress (with and without
 // mangling) and run in Node.js beside their input: what they log and whether
 // they throw must agree.
+// Covers: src/minifier.cpp
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const vm = require('node:vm');
-const { quarn } = require('../../../ecma/quarn_ecma_transforms_testing/node/minify_rows.js');
+const { quarn } = require('../../quarn_ecma_transforms_testing/node/minify_rows.js');
 
 function generator(seed) {
   const rnd = (n) => {
@@ -90,7 +91,7 @@ test('random functions run as their input after minification', () => {
 // QUARN_RANDOM_SECONDS=N runs each kind for N seconds from QUARN_RANDOM_SEED
 // (default 1000) on and reports every difference it finds (at most
 // QUARN_RANDOM_LIMIT per kind, default 10); QUARN_RANDOM_KINDS=a,b picks kinds.
-const random = require('../../../ecma/quarn_ecma_transforms_testing/node/random_programs.js');
+const random = require('../../quarn_ecma_transforms_testing/node/random_programs.js');
 
 const seconds = Number(process.env.QUARN_RANDOM_SECONDS || 0);
 const picked = process.env.QUARN_RANDOM_KINDS ? process.env.QUARN_RANDOM_KINDS.split(',') : Object.keys(random.kinds);

@@ -4,8 +4,10 @@
 // into their next read past calls, property reads and branches: each row
 // with only its options on, printed exactly, and run in Node.js (sloppy and
 // strict) beside the input.
+// Covers: src/full/iife.cpp, src/full/inline_functions.cpp, src/full/inline_values.cpp,
+//   src/full/merge_into_next_use.cpp
 const test = require('node:test');
-const { checkRows: check } = require('../../../ecma/quarn_ecma_transforms_testing/node/minify_rows.js');
+const { checkRows: check } = require('../../quarn_ecma_transforms_testing/node/minify_rows.js');
 
 test('called functions whose arguments take the place of their parameters', () => {
   const on = { inline: 3 };
