@@ -597,11 +597,30 @@ class PureOptimizer final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
       left_type_ = right_type_ = last_bin_type_ = type_hint_ = {};
       return;
     }
+    if (!chain_facts_ && !bool_facts_ && is_logical(e) && long_logical_chain(e))
+      return visit_chain_with_facts(e);
     PureCtx saved = ctx_;
     ctx_.stmt_level = false;
     ast::VisitMut::visit_mut_expr(e);
     ctx_ = saved;
+    if (!chain_facts_) return expr_step(e);
+    // A rewrite may change nodes below it in place, which the kept facts
+    // would still describe.
+    const bool was = std::exchange(changed_, false);
     expr_step(e);
+    if (changed_) chain_facts_->clear();
+    changed_ = changed_ || was;
+  }
+
+  // Each link of a long `&&`/`||` chain asks about the links below it, which
+  // its visit has just left: their facts are kept for the whole visit, so
+  // the chain costs one step per link.
+  void visit_chain_with_facts(Expr& e) {
+    utils::BinFacts facts;
+    utils::BinFacts::Use use(facts, eval_);
+    chain_facts_ = &facts;
+    visit_mut_expr(e);
+    chain_facts_ = nullptr;
   }
 
  private:
@@ -1263,6 +1282,7 @@ class PureOptimizer final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   int with_depth_ = 0;
   // A truthiness step keeps facts of a long chain (see optimize_in_bool_ctx).
   bool bool_facts_ = false;
+  utils::BinFacts* chain_facts_ = nullptr;
   // Inside the callee of `new`: a function there may be a constructor.
   int new_callee_depth_ = 0;
   // The value type of the binary expression whose step ended last, that of
