@@ -186,6 +186,23 @@ test('deep input: long chains and long lists, on a worker thread', async () => {
   assert.deepEqual(run(outs[2]), run(decls + stmts + 'log(a0);'));
 });
 
+test('deep input: chains whose links ask about the links below stay fast', () => {
+  // Each row took seconds when every link walked the rest of its chain.
+  const n = 6000;
+  const chain = Array.from({ length: n }, (_, i) => `a===${i}?${i}:`).join('');
+  const rows = [
+    // The input is too deep for the engine's own parser: what it logs is given.
+    ['{"compress":{"toplevel":true}}', `var a=g();var r=${chain}-1;log(a);`, ['3']],
+  ];
+  for (const [options, code, logs] of rows) {
+    const t0 = Date.now();
+    const out = quarn.minifySync(options, 'a.js', code).code;
+    const ms = Date.now() - t0;
+    assert.ok(ms < 2000, `${options}: ${ms} ms`);
+    assert.deepEqual(run(`var g=()=>3;${out}`), logs, out.slice(0, 200));
+  }
+});
+
 test('async calls on the workers print what the sync call prints', async () => {
   const sources = Array.from({ length: 32 }, (_, i) =>
     `function f${i}(a) { if (a) { log(${i}); } else { log(a); } a = a + ${i}; return a; } log(f${i}(${i % 2}));`);
