@@ -186,20 +186,23 @@ test('deep input: long chains and long lists, on a worker thread', async () => {
   assert.deepEqual(run(outs[2]), run(decls + stmts + 'log(a0);'));
 });
 
-test('deep input: chains whose links ask about the links below stay fast', () => {
-  // Each row took seconds when every link walked the rest of its chain.
-  const n = 6000;
+test('deep input: steps that ask about what is below them stay fast', () => {
+  // Each row took seconds when every level walked all the levels below it.
+  const n = 8000;
   const chain = Array.from({ length: n }, (_, i) => `a===${i}?${i}:`).join('');
+  // Inputs too deep for the engine's own parser: what the output logs, if
+  // it can run it, is given.
   const rows = [
-    // The input is too deep for the engine's own parser: what it logs is given.
     ['{"compress":{"toplevel":true}}', `var a=g();var r=${chain}-1;log(a);`, ['3']],
+    ['{}', `x=${'({m(){return '.repeat(n)}super.x${'}})'.repeat(n)};log(typeof x);`, null],
+    ['{}', `x=${'({__proto__:p,m(){return '.repeat(n)}super.x${'}})'.repeat(n)};log(typeof x);`, null],
   ];
   for (const [options, code, logs] of rows) {
     const t0 = Date.now();
     const out = quarn.minifySync(options, 'a.js', code).code;
     const ms = Date.now() - t0;
-    assert.ok(ms < 2000, `${options}: ${ms} ms`);
-    assert.deepEqual(run(`var g=()=>3;${out}`), logs, out.slice(0, 200));
+    assert.ok(ms < 2000, `${code.slice(0, 40)}: ${ms} ms`);
+    if (logs) assert.deepEqual(run(`var g=()=>3;${out}`), logs, out.slice(0, 200));
   }
 });
 
