@@ -39,7 +39,7 @@ export const shapes = {
   'nested do blocks with a let a closure reads': (n) => `${'do{let x=1;f(()=>x);'.repeat(n)}${'}while(0)'.repeat(n)}`,
   'nested do ... while': (n) => `var a=0;${'do{log(a);'.repeat(n)}a++${'}while(a<1)'.repeat(n)}`,
   'nested block-bodied async arrows': (n) =>
-    `${seq(n, (i) => `const f${i}=async()=>{await g${i}();`).join('')}${seq(n, (i) => `f${n - 1 - i}();}`).join(';')};f0();`,
+    `${seq(n, (i) => `const f${i}=async()=>{await g${i}();`).join('')}${seq(n, (i) => `};f${n - 1 - i}();`).join('')}`,
   '({ m() { return ... super.x } })': (n) => `x=${'({m(){return '.repeat(n)}super.x${'}})'.repeat(n)};`,
   '({ __proto__: p, m() { return ... super.x } })': (n) => `x=${'({__proto__:p,m(){return '.repeat(n)}super.x${'}})'.repeat(n)};`,
   'class A { #x = 1; m(o) { return #x in o && ...': (n) => `log(${'class A{#x=1;m(o){return #x in o&&'.repeat(n)}1${'}}'.repeat(n)});`,
