@@ -189,13 +189,15 @@ test('deep input: long chains and long lists, on a worker thread', async () => {
 test('deep input: steps that ask about what is below them stay fast', () => {
   // Each row took seconds when every level walked all the levels below it.
   const n = 8000;
-  const chain = Array.from({ length: n }, (_, i) => `a===${i}?${i}:`).join('');
+  const seq = (k, f) => Array.from({ length: k }, (_, i) => f(i)).join('');
+  const chain = seq(n, (i) => `a===${i}?${i}:`);
   // Inputs too deep for the engine's own parser: what the output logs, if
   // it can run it, is given.
   const rows = [
     ['{"compress":{"toplevel":true}}', `var a=g();var r=${chain}-1;log(a);`, ['3']],
     ['{}', `x=${'({m(){return '.repeat(n)}super.x${'}})'.repeat(n)};log(typeof x);`, null],
     ['{}', `x=${'({__proto__:p,m(){return '.repeat(n)}super.x${'}})'.repeat(n)};log(typeof x);`, null],
+    ['{}', `${seq(3 * n, (i) => `const f${i}=async()=>{await g${i}();`)}${seq(3 * n, (i) => `};f${3 * n - 1 - i}();`)}`, null],
   ];
   for (const [options, code, logs] of rows) {
     const t0 = Date.now();
