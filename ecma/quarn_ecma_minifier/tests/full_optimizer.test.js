@@ -198,6 +198,7 @@ test('deep input: steps that ask about what is below them stay fast', () => {
     ['{}', `x=${'({m(){return '.repeat(n)}super.x${'}})'.repeat(n)};log(typeof x);`, null],
     ['{}', `x=${'({__proto__:p,m(){return '.repeat(n)}super.x${'}})'.repeat(n)};log(typeof x);`, null],
     ['{}', `${seq(3 * n, (i) => `const f${i}=async()=>{await g${i}();`)}${seq(3 * n, (i) => `};f${3 * n - 1 - i}();`)}`, null],
+    ['{}', `${seq(2 * n, (i) => `L${i}:for(;;){`)}if(g())continue L0;${'break}'.repeat(2 * n)}`, null],
   ];
   for (const [options, code, logs] of rows) {
     const t0 = Date.now();
