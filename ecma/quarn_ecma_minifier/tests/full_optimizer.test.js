@@ -199,6 +199,8 @@ test('deep input: steps that ask about what is below them stay fast', () => {
     ['{}', `x=${'({__proto__:p,m(){return '.repeat(n)}super.x${'}})'.repeat(n)};log(typeof x);`, null],
     ['{}', `${seq(3 * n, (i) => `const f${i}=async()=>{await g${i}();`)}${seq(3 * n, (i) => `};f${3 * n - 1 - i}();`)}`, null],
     ['{}', `${seq(2 * n, (i) => `L${i}:for(;;){`)}if(g())continue L0;${'break}'.repeat(2 * n)}`, null],
+    ['{}', `var a=0;${'do{log(a);'.repeat(2 * n)}a++${'}while(a<1)'.repeat(2 * n)}`, null],
+    ['{}', `${'do{let x=1;f(()=>x);'.repeat(n / 2)}${'}while(0)'.repeat(n / 2)}`, null],
   ];
   for (const [options, code, logs] of rows) {
     const t0 = Date.now();
