@@ -6,7 +6,7 @@
 import path from 'node:path';
 import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
-import { shapes, sizes } from './shapes.mjs';
+import { shapes, shapeOptions, sizes } from './shapes.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
@@ -29,7 +29,7 @@ export function deepRows(minify, log = console.log) {
       let best = Infinity;
       for (let r = 0; r < runs; r++) {
         const t0 = process.hrtime.bigint();
-        minify(code);
+        minify(code, shapeOptions[name]);
         best = Math.min(best, Number(process.hrtime.bigint() - t0) / 1e6);
       }
       return best;
@@ -38,4 +38,4 @@ export function deepRows(minify, log = console.log) {
   }
 }
 
-if (main) deepRows((code) => quarn.minifySync('{}', 'deep.js', code));
+if (main) deepRows((code, opts = '{}') => quarn.minifySync(opts, 'deep.js', code));

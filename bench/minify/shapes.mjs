@@ -36,6 +36,21 @@ export const shapes = {
   'nested blocks with a class a closure reads': (n) => `${'{class C{}f(()=>C);'.repeat(n)}${'}'.repeat(n)}`,
   'nested try blocks with a let a closure reads': (n) => `${'try{let x=1;f(()=>x);'.repeat(n)}${'}finally{}'.repeat(n)}`,
   'nested blocks each reading its let': (n) => `${'{let a=1;x(a);'.repeat(n)}${'}'.repeat(n)}`,
+  'nested do blocks with a let a closure reads': (n) => `${'do{let x=1;f(()=>x);'.repeat(n)}${'}while(0)'.repeat(n)}`,
+  'nested do ... while': (n) => `var a=0;${'do{log(a);'.repeat(n)}a++${'}while(a<1)'.repeat(n)}`,
+  'nested block-bodied async arrows': (n) =>
+    `${seq(n, (i) => `const f${i}=async()=>{await g${i}();`).join('')}${seq(n, (i) => `};f${n - 1 - i}();`).join('')}`,
+  '({ m() { return ... super.x } })': (n) => `x=${'({m(){return '.repeat(n)}super.x${'}})'.repeat(n)};`,
+  '({ __proto__: p, m() { return ... super.x } })': (n) => `x=${'({__proto__:p,m(){return '.repeat(n)}super.x${'}})'.repeat(n)};`,
+  'class A { #x = 1; m(o) { return #x in o && ...': (n) => `log(${'class A{#x=1;m(o){return #x in o&&'.repeat(n)}1${'}}'.repeat(n)});`,
+  'nested labelled for (;;) with continue L0': (n) => `${seq(n, (i) => `L${i}:for(;;){`).join('')}if(g())continue L0;${'break}'.repeat(n)}`,
+  'nested parameter defaults': (n) => `x=${'function(a='.repeat(n)}0${'){return a}'.repeat(n)};`,
+  'unused r = a === 0 ? 0 : ... (toplevel)': (n) =>
+    `var a=g();var r=${Array.from({ length: n }, (_, i) => `a===${i}?${i}:`).join('')}-1;`,
+};
+// Options other than the defaults a shape is timed with.
+export const shapeOptions = {
+  'unused r = a === 0 ? 0 : ... (toplevel)': '{"compress":{"toplevel":true}}',
 };
 export const sizes = {
   'a + b + ... (left-deep)': 2500,
@@ -68,4 +83,13 @@ export const sizes = {
   'nested blocks with a class a closure reads': 250,
   'nested try blocks with a let a closure reads': 250,
   'nested blocks each reading its let': 250,
+  'nested do blocks with a let a closure reads': 250,
+  'nested do ... while': 1000,
+  'nested block-bodied async arrows': 1000,
+  '({ m() { return ... super.x } })': 1000,
+  '({ __proto__: p, m() { return ... super.x } })': 1000,
+  'class A { #x = 1; m(o) { return #x in o && ...': 1000,
+  'nested labelled for (;;) with continue L0': 1000,
+  'nested parameter defaults': 1000,
+  'unused r = a === 0 ? 0 : ... (toplevel)': 1000,
 };

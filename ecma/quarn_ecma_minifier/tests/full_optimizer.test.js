@@ -188,6 +188,31 @@ test('deep input: long chains and long lists, on a worker thread', async () => {
   assert.deepEqual(run(outs[2]), run(decls + stmts + 'log(a0);'));
 });
 
+test('deep input: steps that ask about what is below them stay fast', () => {
+  // Each row took seconds when every level walked all the levels below it.
+  const n = 8000;
+  const seq = (k, f) => Array.from({ length: k }, (_, i) => f(i)).join('');
+  const chain = seq(n, (i) => `a===${i}?${i}:`);
+  // Inputs too deep for the engine's own parser: what the output logs, if
+  // it can run it, is given.
+  const rows = [
+    ['{"compress":{"toplevel":true}}', `var a=g();var r=${chain}-1;log(a);`, ['3']],
+    ['{}', `x=${'({m(){return '.repeat(n)}super.x${'}})'.repeat(n)};log(typeof x);`, null],
+    ['{}', `x=${'({__proto__:p,m(){return '.repeat(n)}super.x${'}})'.repeat(n)};log(typeof x);`, null],
+    ['{}', `${seq(3 * n, (i) => `const f${i}=async()=>{await g${i}();`)}${seq(3 * n, (i) => `};f${3 * n - 1 - i}();`)}`, null],
+    ['{}', `${seq(2 * n, (i) => `L${i}:for(;;){`)}if(g())continue L0;${'break}'.repeat(2 * n)}`, null],
+    ['{}', `var a=0;${'do{log(a);'.repeat(2 * n)}a++${'}while(a<1)'.repeat(2 * n)}`, null],
+    ['{}', `${'do{let x=1;f(()=>x);'.repeat(n / 2)}${'}while(0)'.repeat(n / 2)}`, null],
+  ];
+  for (const [options, code, logs] of rows) {
+    const t0 = Date.now();
+    const out = quarn.minifySync(options, 'a.js', code).code;
+    const ms = Date.now() - t0;
+    assert.ok(ms < 2000, `${code.slice(0, 40)}: ${ms} ms`);
+    if (logs) assert.deepEqual(run(`var g=()=>3;${out}`), logs, out.slice(0, 200));
+  }
+});
+
 test('async calls on the workers print what the sync call prints', async () => {
   const sources = Array.from({ length: 32 }, (_, i) =>
     `function f${i}(a) { if (a) { log(${i}); } else { log(a); } a = a + ${i}; return a; } log(f${i}(${i % 2}));`);

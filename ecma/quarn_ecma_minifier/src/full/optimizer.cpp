@@ -508,11 +508,25 @@ void FullOptimizer::strip_own_labels(ast::LabeledStmt& n) {
 }
 
 void FullOptimizer::visit_mut_labeled_stmt(ast::LabeledStmt& n) {
+  const std::size_t from = label_jumps_.size();
   label_body_ = true;
   visit_mut_stmt(*n.body);
   label_body_ = false;
+  // Jumps to this label mean nothing to the labels around it.
+  bool named = false;
+  std::size_t kept = from;
+  for (std::size_t i = from; i < label_jumps_.size(); ++i) {
+    const Atom& name = label_jumps_[i];
+    if (name == n.label.sym) {
+      named = true;
+      continue;
+    }
+    if (name.str().empty()) named = true;
+    label_jumps_[kept++] = name;
+  }
+  label_jumps_.resize(kept);
   if (!options_.dead_code) return;
-  strip_own_labels(n);
+  if (named) strip_own_labels(n);
   // A labelled declaration keeps its label: where the engine rejects one, it
   // must still see it.
   const ast::Stmt* body = &*n.body;
@@ -520,7 +534,7 @@ void FullOptimizer::visit_mut_labeled_stmt(ast::LabeledStmt& n) {
   if (body->is_decl()) return;
   LabelUse use;
   use.label = n.label.sym;
-  use.visit_stmt(*n.body);
+  if (named) use.visit_stmt(*n.body);
   // A label nothing names goes (the statement visit then keeps the body).
   if (!use.used) {
     n.label.sym = Atom("");

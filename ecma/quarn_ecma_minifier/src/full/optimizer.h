@@ -125,6 +125,7 @@ class FullOptimizer final : public ast::VisitMut {
   void visit_mut_labeled_stmt(ast::LabeledStmt& n) override;
   void visit_mut_switch_stmt(ast::SwitchStmt& n) override;
   void visit_mut_break_stmt(ast::BreakStmt& n) override;
+  void visit_mut_continue_stmt(ast::ContinueStmt& n) override;
 
   // Functions and classes.
   void visit_mut_function(ast::Function& f) override;
@@ -437,6 +438,10 @@ class FullOptimizer final : public ast::VisitMut {
   ast::Vec<ast::Stmt> stmts_after_;
   // The statement being visited is the body of a label.
   bool label_body_ = false;
+  // The labels named by the jumps the walk met, each taken out at its
+  // labelled statement; an empty name stands for a list left unwalked. A
+  // label no jump below names needs no search of its body.
+  std::vector<Atom> label_jumps_;
   // The expression being visited is the operand of a unary minus.
   bool minus_operand_ = false;
   // The names of the function expressions around the node.

@@ -146,7 +146,10 @@ void FullOptimizer::visit_mut_stmts(ast::Vec<Stmt>& stmts) {
 
 void FullOptimizer::optimize_stmt_list(ast::Vec<Stmt>& stmts, bool ends_function) {
   // Bodies holding "use asm" keep their shapes, nested code included.
-  if (has_use_asm(stmts)) return;
+  if (has_use_asm(stmts)) {
+    label_jumps_.emplace_back();
+    return;
+  }
   std::vector<Span> directives = directive_spans(stmts);
   optimize_item_list(stmts, ends_function);
   remove_empty_stmts_and_var_decls(stmts);

@@ -159,7 +159,14 @@ void FullOptimizer::visit_mut_switch_stmt(ast::SwitchStmt& n) {
 }
 
 void FullOptimizer::visit_mut_break_stmt(ast::BreakStmt& n) {
-  if (!n.label) ++breaks_met_;
+  if (!n.label)
+    ++breaks_met_;
+  else
+    label_jumps_.push_back(n.label->sym);
+}
+
+void FullOptimizer::visit_mut_continue_stmt(ast::ContinueStmt& n) {
+  if (n.label) label_jumps_.push_back(n.label->sym);
 }
 
 void FullOptimizer::tidy_switch_cases(ast::Vec<ast::SwitchCase>& cases) {

@@ -160,11 +160,13 @@ class PureOptimizer final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
     PureOptimizer copy(*this);
     copy.changed_ = false;
     copy.vars_seen_ = 0;
+    copy.own_refs_ = 0;
     return copy;
   }
   void merge_worker(PureOptimizer&& w) {
     changed_ = changed_ || w.changed_;
     vars_seen_ += w.vars_seen_;
+    own_refs_ += w.own_refs_;
   }
 
   template <class List, class Op>
@@ -193,7 +195,10 @@ class PureOptimizer final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
 
   // Bodies led by "use asm" keep their shapes.
   void visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) override {
-    if (is_use_asm_body(stmts)) return;
+    if (is_use_asm_body(stmts)) {
+      ++own_refs_;  // not walked: it may hold anything
+      return;
+    }
     const uint64_t seen = vars_seen_;
     visit_list(stmts, [](PureOptimizer& v, ast::Stmt& s) { v.visit_mut_stmt(s); });
     list_holds_vars_ = vars_seen_ != seen;
@@ -286,6 +291,7 @@ class PureOptimizer final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   }
 
   void visit_mut_super_prop_expr(ast::SuperPropExpr& n) override {
+    ++own_refs_;
     ast::VisitMut::visit_mut_super_prop_expr(n);
     if (!n.prop.is_computed()) return;
     const Expr& key = *n.prop.as_computed().expr;
@@ -295,8 +301,12 @@ class PureOptimizer final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   }
 
   void visit_mut_prop(ast::Prop& n) override {
+    if (n.is_shorthand() && n.as_shorthand().sym == "arguments") ++own_refs_;
+    const uint64_t refs = own_refs_;
+    fn_refs_ = false;
     ast::VisitMut::visit_mut_prop(n);
-    method_to_arrow(n);
+    // A method's own reads are behind its function's walk.
+    method_to_arrow(n, n.is_method() ? fn_refs_ : own_refs_ != refs);
     if (n.is_key_value())
       plain_prop_name(n.as_key_value().key);
     else if (n.is_getter())
@@ -413,7 +423,10 @@ class PureOptimizer final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
     bool saved_async_gen = in_async_generator_;
     in_async_generator_ = f.is_async && f.is_generator;
     ++vars_seen_;
+    const uint64_t refs = own_refs_;
     ast::VisitMut::visit_mut_function(f);
+    fn_refs_ = own_refs_ != refs;
+    own_refs_ = refs;
     in_async_generator_ = saved_async_gen;
     ctx_ = saved;
     if (f.body) function_body_step(f.body->stmts, f.is_async && f.is_generator);
@@ -493,6 +506,7 @@ class PureOptimizer final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
       visit_mut_expr(*n.callee.as_expr());
     else
       visit_mut_callee(n.callee);
+    if (n.callee.is_super()) ++own_refs_;
     ctx_.is_callee = false;
     visit_args(n.args);
     ctx_ = saved;
@@ -594,14 +608,35 @@ class PureOptimizer final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
     // Names, literals and `this` hold nothing to visit and no rewrite looks
     // at them: of their step only the reset of the type hand-over is left.
     if (e.is_ident() || e.is_lit() || e.is_this()) {
+      if (e.is_this() || (e.is_ident() && e.as_ident().sym == "arguments")) ++own_refs_;
       left_type_ = right_type_ = last_bin_type_ = type_hint_ = {};
       return;
     }
+    if (e.is_meta_prop()) ++own_refs_;
+    if (!chain_facts_ && !bool_facts_ && is_logical(e) && long_logical_chain(e))
+      return visit_chain_with_facts(e);
     PureCtx saved = ctx_;
     ctx_.stmt_level = false;
     ast::VisitMut::visit_mut_expr(e);
     ctx_ = saved;
+    if (!chain_facts_) return expr_step(e);
+    // A rewrite may change nodes below it in place, which the kept facts
+    // would still describe.
+    const bool was = std::exchange(changed_, false);
     expr_step(e);
+    if (changed_) chain_facts_->clear();
+    changed_ = changed_ || was;
+  }
+
+  // Each link of a long `&&`/`||` chain asks about the links below it, which
+  // its visit has just left: their facts are kept for the whole visit, so
+  // the chain costs one step per link.
+  void visit_chain_with_facts(Expr& e) {
+    utils::BinFacts facts;
+    utils::BinFacts::Use use(facts, eval_);
+    chain_facts_ = &facts;
+    visit_mut_expr(e);
+    chain_facts_ = nullptr;
   }
 
  private:
@@ -1206,7 +1241,7 @@ class PureOptimizer final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   // f(...[a, b]) is f(a, b).
   void inline_spread_array_args(ast::Vec<ast::ExprOrSpread>& args);
   // { f() { return x; } } is { f: () => x }.
-  void method_to_arrow(ast::Prop& p);
+  void method_to_arrow(ast::Prop& p, bool may_refer);
   // function () {} is () => {} (unsafe_arrows).
   bool function_to_arrow(Expr& e);
 
@@ -1263,6 +1298,14 @@ class PureOptimizer final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   int with_depth_ = 0;
   // A truthiness step keeps facts of a long chain (see optimize_in_bool_ctx).
   bool bool_facts_ = false;
+  // `this`, `arguments`, `super` and `new.target` (or `import.meta`) seen
+  // outside nested non-arrow functions, counted as the walk meets them, and
+  // whether the last function walked held any: a method that holds none
+  // needs no search of its body, which would walk the arrows made of the
+  // methods inside it again at every level.
+  uint64_t own_refs_ = 0;
+  bool fn_refs_ = false;
+  utils::BinFacts* chain_facts_ = nullptr;
   // Inside the callee of `new`: a function there may be a constructor.
   int new_callee_depth_ = 0;
   // The value type of the binary expression whose step ended last, that of

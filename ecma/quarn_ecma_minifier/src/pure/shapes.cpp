@@ -178,22 +178,23 @@ void PureOptimizer::inline_spread_array_args(ast::Vec<ast::ExprOrSpread>& args) 
   changed_ = true;
 }
 
-void PureOptimizer::method_to_arrow(ast::Prop& p) {
+void PureOptimizer::method_to_arrow(ast::Prop& p, bool may_refer) {
   if (!options_->unsafe_methods && !options_->arrows) return;
   // f: () => { ... } as f() { ... }: a method has its own this, arguments,
   // super and new.target, so only an arrow that reads none of them.
   if (options_->unsafe_methods && p.is_key_value() && p.as_key_value().value->is_arrow()) {
     ast::ArrowExpr& a = p.as_key_value().value->as_arrow();
-    if (!a.body->is_block_stmt() || utils::contains_this_expr(*a.body) ||
-        utils::contains_arguments(*a.body))
-      return;
-    SuperOrNewTarget sup;
-    sup.visit_block_stmt(a.body->as_block_stmt());
-    for (const auto& pat : a.params) {
-      if (sup.found || utils::contains_this_expr(pat) || utils::contains_arguments(pat)) return;
-      sup.visit_pat(pat);
+    if (!a.body->is_block_stmt()) return;
+    if (may_refer) {
+      if (utils::contains_this_expr(*a.body) || utils::contains_arguments(*a.body)) return;
+      SuperOrNewTarget sup;
+      sup.visit_block_stmt(a.body->as_block_stmt());
+      for (const auto& pat : a.params) {
+        if (sup.found || utils::contains_this_expr(pat) || utils::contains_arguments(pat)) return;
+        sup.visit_pat(pat);
+      }
+      if (sup.found) return;
     }
-    if (sup.found) return;
     ast::Vec<ast::Param> params;
     for (auto& pat : a.params) params.push_back(b::param(std::move(pat)));
     ast::Function f = b::function({.params = std::move(params),
@@ -211,14 +212,16 @@ void PureOptimizer::method_to_arrow(ast::Prop& p) {
   if (f.is_generator || !f.body || f.body->stmts.size() != 1) return;
   const ast::Stmt& ret = f.body->stmts[0];
   if (!ret.is_return() || !ret.as_return().arg) return;
-  if (utils::contains_arguments(*f.body) || utils::contains_this_expr(ret)) return;
-  SuperOrNewTarget sup;
-  sup.visit_block_stmt(*f.body);
-  for (const auto& param : f.params) {
-    if (sup.found || utils::contains_this_expr(param) || utils::contains_arguments(param)) return;
-    sup.visit_param(param);
+  if (may_refer) {
+    if (utils::contains_arguments(*f.body) || utils::contains_this_expr(ret)) return;
+    SuperOrNewTarget sup;
+    sup.visit_block_stmt(*f.body);
+    for (const auto& param : f.params) {
+      if (sup.found || utils::contains_this_expr(param) || utils::contains_arguments(param)) return;
+      sup.visit_param(param);
+    }
+    if (sup.found) return;
   }
-  if (sup.found) return;
   ast::Vec<ast::Pat> params;
   for (auto& param : f.params) params.push_back(std::move(param.pat));
   Span span = f.span;

@@ -402,6 +402,15 @@ void DeadBranchRemover::visit_mut_stmt(Stmt& s) {
   });
 }
 
+// A block made of statements already visited: its list's own step and its
+// rewrite run again, not the walk of the statements (each level of a nest
+// would walk all the levels below it once more).
+void DeadBranchRemover::revisit_block(Stmt& block) {
+  items_visited_ = true;
+  visit_mut_stmt(block);
+  items_visited_ = false;
+}
+
 void DeadBranchRemover::visit_mut_stmts(Vec<Stmt>& stmts) {
   list_step(stmts);
 }
@@ -422,15 +431,19 @@ void DeadBranchRemover::list_step_inner(Vec<Item>& items) {
   const bool nested = normal_block;
   normal_block = false;
   const ast::SwitchStmt* sw = std::exchange(case_switch, nullptr);
-  visit_list(*this, items, [](DeadBranchRemover& r, Item& item) {
-    r.normal_block = true;
-    if constexpr (std::is_same_v<Item, Stmt>)
-      r.visit_mut_stmt(item);
-    else if (Stmt* s = item.get_stmt())
-      r.visit_mut_stmt(*s);
-    else
-      r.visit_mut_module_decl(item.as_module_decl());
-  });
+  if (std::exchange(items_visited_, false)) {
+    normal_block = !items.empty();
+  } else {
+    visit_list(*this, items, [](DeadBranchRemover& r, Item& item) {
+      r.normal_block = true;
+      if constexpr (std::is_same_v<Item, Stmt>)
+        r.visit_mut_stmt(item);
+      else if (Stmt* s = item.get_stmt())
+        r.visit_mut_stmt(*s);
+      else
+        r.visit_mut_module_decl(item.as_module_decl());
+    });
+  }
 
   // Most lists keep every statement where it is: the list is rebuilt only
   // from the first one that goes, splices or cuts.
@@ -652,10 +665,10 @@ Stmt DeadBranchRemover::rewrite_stmt(Stmt s) {
       return s;
     }
     case Stmt::Kind::DoWhile: {
-      if (has_conditional_stopper(s)) return s;
       ast::DoWhileStmt& d = s.as_do_while();
       utils::PureValue<bool> v = utils::expr_known_bool(*d.test, ctx_);
-      if (!v.pure || !v.value) return s;
+      // The search for jumps walks the whole body: only for a known test.
+      if (!v.pure || !v.value || has_conditional_stopper(s)) return s;
       if (*v.value) return b::stmt_for(std::move(d.body), {.span = d.span});
       // The body runs once: it ends at its first jump.
       Vec<Stmt> body;
@@ -689,7 +702,7 @@ Stmt DeadBranchRemover::rewrite_stmt(Stmt s) {
       }
       if (keep_stopper) kept.push_back(std::move(body[cut]));
       Stmt prepared = block_of(std::move(kept), body_span);
-      visit_mut_stmt(prepared);
+      revisit_block(prepared);
       Option<Box<Expr>> rest = ignore_result(ctx_, std::move(d.test), true);
       if (!rest) return prepared;
       Vec<Stmt> both;

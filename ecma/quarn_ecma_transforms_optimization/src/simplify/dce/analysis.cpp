@@ -30,6 +30,10 @@ constexpr uint32_t kNoNode = UINT32_MAX;
 
 struct AnalyzerScope {
   AnalyzerScope* parent = nullptr;
+  // The nearest enclosing scope with declarations on its path when this one
+  // was entered (the path does not change while this one is open): a use
+  // finds it without a walk over every scope between.
+  AnalyzerScope* with_decls = nullptr;
   std::vector<ast::Id> decl_path;
   // The graph's node of each `decl_path` entry, looked up at its first use.
   std::vector<uint32_t> decl_nodes;
@@ -53,8 +57,7 @@ class ShakeAnalyzer final : public ast::NoTypesVisit {
     if (id.sym == "arguments") scope_->arguments_seen = true;
     if (current_function_ && *current_function_ == id) return;
     if (current_class_ && *current_class_ == id) return;
-    AnalyzerScope* s = scope_;
-    while (s != nullptr && s->decl_path.empty()) s = s->parent;
+    AnalyzerScope* s = scope_->decl_path.empty() ? scope_->with_decls : scope_;
     if (s == nullptr) {
       graph_.root_nodes.insert(graph_.node(id));
     } else {
@@ -298,6 +301,7 @@ class ShakeAnalyzer final : public ast::NoTypesVisit {
   void child_scope(bool is_function, Body&& body, Bindings&& bindings) {
     AnalyzerScope child;
     child.parent = scope_;
+    child.with_decls = scope_->decl_path.empty() ? scope_->with_decls : scope_;
     AnalyzerScope* outer = std::exchange(scope_, &child);
     body();
     std::vector<ast::Id> eval_ids;

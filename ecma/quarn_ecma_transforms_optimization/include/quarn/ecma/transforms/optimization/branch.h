@@ -68,8 +68,11 @@ class DeadBranchRemover : public LeafSkippingVisitMut {
   void list_step_inner(ast::Vec<Item>& items);
   ast::Stmt rewrite_stmt(ast::Stmt s);
   ast::Stmt rewrite_switch(ast::Stmt s);
+  void revisit_block(ast::Stmt& block);
 
   utils::EvalContext ctx_;
+  // The next list's statements are visited already.
+  bool items_visited_ = false;
 };
 
 DeadBranchRemover dead_branch_remover(Mark unresolved_mark);
