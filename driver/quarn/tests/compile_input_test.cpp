@@ -296,20 +296,22 @@ TEST(EffectiveOptions, ChainSwitches) {
   }
 }
 
-// The compatibility member is left out only when it would run nothing; each
-// combination is decided once per process, so a row is asked twice.
+// The compatibility member is left out only when it would run nothing; no
+// engine has auto-accessors, whose lowering it runs at every target for
+// ECMAScript input (a file without one skips it). Each combination is decided
+// once per process, so a row is asked twice.
 TEST(EffectiveOptions, CompatMemberOnlyWhenItRuns) {
   struct Case {
     const char* options;
     const char* file;
     bool built;
   } cases[] = {
-      {R"({"jsc": {"target": "esnext"}})", "/w/a.js", false},
+      {R"({"jsc": {"target": "esnext"}})", "/w/a.js", true},
       {R"({"jsc": {"target": "es2022"}})", "/w/a.ts", false},
       {R"({"jsc": {"target": "es2021"}})", "/w/a.js", true},
       {R"({"jsc": {"target": "esnext", "assumptions": {"setPublicClassFields": true}}})", "/w/a.js",
        true},
-      {R"({"jsc": {"target": "esnext", "assumptions": {"pureGetters": true}}})", "/w/a.js", false},
+      {R"({"jsc": {"target": "esnext", "assumptions": {"pureGetters": true}}})", "/w/a.js", true},
       {"{}", "/w/a.js", true},
       {R"({"env": {"targets": "chrome 120"}})", "/w/a.js", true},
   };
