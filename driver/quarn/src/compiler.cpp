@@ -109,7 +109,7 @@ Result<TransformOutput, Error> Compiler::process_js_with_custom_pass(
   if (program && program_facts) facts = *program_facts;
   // Built before the chain, which is lighter when nothing runs after it.
   AfterPasses after = after_passes ? after_passes() : AfterPasses{};
-  bool printed_after_chain = !after.lock_corejs_version && !after.loadable_components;
+  bool printed_after_chain = !after.lock_corejs_version;
   // Built in place: the input is large and moves member by member.
   CompileInput in;
   QUARN_TRY(prepare(in, cm, fm, std::move(program), handler, opts, comments, before_pass, facts,
@@ -148,7 +148,6 @@ Result<TransformOutput, Error> Compiler::process_js_with_custom_pass(
       HANDLER.set(handler, [&] {
         in.program = in.pass->fold_program(std::move(in.program));
         run_after_pass(after.lock_corejs_version.get(), in.program);
-        run_after_pass(after.loadable_components.get(), in.program);
       });
     });
   });

@@ -189,13 +189,10 @@ struct FoldRecorder : ast::Fold {
   std::vector<std::string>& log;
 };
 
-TEST(RoadPasses, ExtensionPassInTheChainThenBothAfterPassesInOrder) {
+TEST(RoadPasses, ExtensionPassInTheChainThenTheAfterPass) {
   for (auto [is_module, expected] :
-       {std::pair{"true", std::vector<std::string>{"factory", "extension:module", "lock:module",
-                                                   "loadable:module"}},
-        {"false",
-         {"factory", "extension:script", "lock:stmt", "lock:stmt", "loadable:stmt",
-          "loadable:stmt"}}}) {
+       {std::pair{"true", std::vector<std::string>{"factory", "extension:module", "lock:module"}},
+        {"false", {"factory", "extension:script", "lock:stmt", "lock:stmt"}}}) {
     std::vector<std::string> log;
     Globals globals;
     auto g = GLOBALS.enter(globals);
@@ -213,7 +210,6 @@ TEST(RoadPasses, ExtensionPassInTheChainThenBothAfterPassesInOrder) {
         },
         [&] {
           AfterPasses after;
-          after.loadable_components = std::make_unique<StatementRecorder>(log, "loadable");
           after.lock_corejs_version = std::make_unique<StatementRecorder>(log, "lock");
           return after;
         });

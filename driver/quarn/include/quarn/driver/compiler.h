@@ -37,11 +37,10 @@ struct ParseFacts;
 
 namespace quarn::driver {
 
-// The two passes of the build tool that run after the main chain, in this
-// order; an absent one is skipped. On a script each runs over every statement.
+// The pass of the build tool that runs after the main chain; absent, it is
+// skipped. On a script it runs over every statement.
 struct AfterPasses {
   std::unique_ptr<ast::VisitMut> lock_corejs_version;
-  std::unique_ptr<ast::VisitMut> loadable_components;
 };
 
 // Called once, after parsing, to make the pass of the build tool's plugins

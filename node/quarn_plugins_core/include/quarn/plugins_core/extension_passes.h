@@ -67,8 +67,7 @@ Result<std::unique_ptr<ExtensionPasses>, Error> build_extension_passes(
     const ExtensionOptions& extensions, const options::Options& options,
     const std::shared_ptr<const PluginContext>& context);
 
-// The core-js version lock, then the loadable-components pass, after the main
-// chain.
+// The core-js version lock, after the main chain.
 driver::AfterPasses build_after_passes(const ExtensionOptions& extensions,
                                        const std::shared_ptr<const PluginContext>& context);
 
