@@ -112,8 +112,8 @@ test('a function read once moves into its read; one called in place with nothing
     [{ inline: 3 }, 'function f(x) { return /*#__NOINLINE__*/ (function () { return x; })(); }',
       'function f(x){return function(){return x}()}'],
     // Declarations of the body become variables of the function around,
-    // but not a `let` read before it, in a loop, or beside a parameter
-    // that would need one too.
+    // beside a parameter that needs one too, but not a `let` read before it
+    // or in a loop.
     [{ inline: 3 }, 'function f(x) { var r = (function (a) { var q = a * 2; g(q); return q + 1; })(5); return r; }',
       'function f(x){var q;var r=(q=10,g(q),q+1);return r}'],
     [{ inline: 3 }, 'function f(x) { var r = (function () { let q = x * 2; g(q); return q + 1; })(); return r; }',
@@ -123,7 +123,7 @@ test('a function read once moves into its read; one called in place with nothing
     [{ inline: 3 }, 'function f(x) { for (var k = 0; k < 2; k++) g((function () { var q = x + k; return () => q; })()); }',
       'function f(x){for(var k=0;k<2;k++)g(function(){var q=x+k;return()=>q}())}'],
     [{ inline: 3 }, 'function f(x) { return (function (a) { var q = a * 2; return q + a; })(x + 1); }',
-      'function f(x){return function(a){var q=2*a;return q+a}(x+1)}'],
+      'function f(x){var q;var a;return a=x+1,q=2*a,q+a}'],
     // Together over two passes.
     [{ ...on, ...iife, passes: 2 }, 'function f(x) { var h = function () { return x; }; { let x = 3; return [x, h()]; } }',
       'function f(x){{let x1=3;return[x1,x]}}'],

@@ -469,14 +469,6 @@ bool FullOptimizer::invoke_iife_with_params(Expr& e) {
     as_var[i] = true;
   }
 
-  // The body's own declarations join the function around only when no
-  // parameter must: both together cost more than the call.
-  if (body) {
-    bool decls = false, vars_needed = false;
-    for (const ast::Stmt& st : body->stmts) decls |= st.is_decl();
-    for (bool v : as_var) vars_needed |= v;
-    if (decls && vars_needed) return false;
-  }
   if (body) move_iife_decls(*body);
   ast::Vec<ast::Box<Expr>> exprs;
   ast::Vec<ast::VarDeclarator> vars;
