@@ -157,7 +157,7 @@ class ExprWalk : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   }
   template <class N>
   void walk(N& n) {
-    ast::for_each_runtime_child(n, [this](auto& c) { child(c); });
+    ast::for_each_runtime_child(n, [&](auto& c) { child(c); });
   }
   // Lists other than statement lists are walked here one element after another: the passes on
   // this walk hook the statement lists alone.

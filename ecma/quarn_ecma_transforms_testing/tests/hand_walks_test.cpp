@@ -241,9 +241,9 @@ struct ChildWalk {
       if constexpr (requires { n.declare; })
         if (n.declare) return;
       if constexpr (requires { for_each_runtime_child(n, [](const auto&) {}); })
-        for_each_runtime_child(n, [this](const auto& c) { walk(c); });
+        for_each_runtime_child(n, [&](const auto& c) { walk(c); });
     } else if constexpr (requires { for_each_child(n, [](const auto&) {}); }) {
-      for_each_child(n, [this](const auto& c) { walk(c); });
+      for_each_child(n, [&](const auto& c) { walk(c); });
     }
   }
 };
