@@ -15,7 +15,7 @@ using ast::build::boxed;
 
 namespace {
 
-ast::Expr id_expr(const ast::Ident& i) {
+ast::Expr accessor_id_expr(const ast::Ident& i) {
   return ast::Expr(i);
 }
 
@@ -59,7 +59,7 @@ void expand_auto_accessors(ast::Class& c) {
         boxed(b::expr_assign(ast::AssignOp::Assign,
                              b::assign_target_simple(b::simple_assign_target_member(
                                  boxed(b::expr_this()), b::member_prop_private_name(storage))),
-                             boxed(id_expr(v))))));
+                             boxed(accessor_id_expr(v))))));
     ast::Vec<ast::Param> set_params;
     set_params.push_back(b::param(b::pat_ident(v)));
     ast::Box<ast::Function> getter(

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -253,10 +254,13 @@ std::string disk_cache_dir(const std::optional<std::string>& root) {
 constexpr std::string_view kDiskTag = "QRNWASM1";
 
 std::vector<uint8_t> disk_file_of(std::span<const uint8_t> form) {
-  std::vector<uint8_t> out(kDiskTag.begin(), kDiskTag.end());
+  // Sized once: growing inserts trip a false array-bounds warning of GCC 12.
   std::array<uint8_t, 32> hash = blake3(form);
-  out.insert(out.end(), hash.begin(), hash.end());
-  out.insert(out.end(), form.begin(), form.end());
+  std::vector<uint8_t> out(kDiskTag.size() + hash.size() + form.size());
+  std::memcpy(out.data(), kDiskTag.data(), kDiskTag.size());
+  std::memcpy(out.data() + kDiskTag.size(), hash.data(), hash.size());
+  if (!form.empty())
+    std::memcpy(out.data() + kDiskTag.size() + hash.size(), form.data(), form.size());
   return out;
 }
 
