@@ -557,7 +557,7 @@ class TsLowering final : public LeafSkippingVisitMut<VisitMut> {
   }
 
  private:
-  [[gnu::flatten]] void walk_children(Expr& e) {
+  void walk_children(Expr& e) {
     switch (e.kind()) {
       case Expr::Kind::Ident:
       case Expr::Kind::Lit:

@@ -347,7 +347,7 @@ class EnumInliner final : public LeafSkippingVisitMut<VisitMut> {
                    [this](Expr& x) { visit_mut_expr(x); }};
   }
 
-  [[gnu::flatten]] void visit_children(Expr& e) {
+  void visit_children(Expr& e) {
     switch (e.kind()) {
       case Expr::Kind::Call:
         if (e.as_call().type_args) break;
