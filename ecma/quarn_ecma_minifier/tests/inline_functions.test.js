@@ -14,7 +14,7 @@ test('a function read once moves into its read; one called in place with nothing
     [on, 'function f(x) { var h = function () { return x; }; return g(h); }', 'function f(x){return g(function(){return x})}'],
     [on, 'function f(x) { const h = () => this; return h(); }', 'function f(x){return(()=>this)()}'],
     // A hoisted function read before its declaration; a `var` read before
-    // it holds nothing yet.
+    // its assignment reads `undefined`.
     [on, 'function f(x) { var r = h(); function h() { return 2; } return r; }', 'function f(x){var r=function(){return 2}();return r}'],
     [on, 'function f(x) { var r = typeof h; var h = function () {}; return r; }', 'function f(x){var r=typeof h;var h=function(){};return r}'],
     // Names the moved function reads stay its own where the read sees others.
