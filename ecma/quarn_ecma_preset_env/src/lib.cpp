@@ -122,7 +122,10 @@ Result<Selection, Error> select_features(const PresetEnvConfig& config, Mark unr
   re.property_escapes = decide("transform-unicode-property-regex");
   re.unicode = decide("transform-unicode-regex");
   re.unicode_sets = decide("transform-unicode-sets-regex");
-  re.on = re.dot_all || re.named_groups || re.sticky || re.property_escapes || re.unicode;
+  // A target without the flag refuses a whole file that holds `/a/d`.
+  re.indices = config.force_all_transforms || any_target || regexp_indices_needed(versions);
+  re.on =
+      re.dot_all || re.named_groups || re.sticky || re.property_escapes || re.unicode || re.indices;
 
   std::string debug;
   for (const ChainFeature& c : kChain) {

@@ -56,6 +56,15 @@ const Table& bugfix_table() {
   return *t;
 }
 
+const Versions& regexp_indices_row() {
+  static const Versions row = [] {
+    Versions v;
+    for (const SupportCell& c : kRegExpIndicesCells) v.versions[c.browser] = c.version;
+    return v;
+  }();
+  return row;
+}
+
 }  // namespace
 
 std::optional<uint8_t> feature_from_str(std::string_view name) {
@@ -82,6 +91,10 @@ bool is_needed(uint8_t feature, const Versions& targets, bool bugfixes, bool def
     return false;
   }
   return preset_env_base::should_enable(targets, *row, default_value);
+}
+
+bool regexp_indices_needed(const Versions& targets) {
+  return preset_env_base::should_enable(targets, regexp_indices_row(), false);
 }
 
 }  // namespace quarn::preset_env

@@ -95,6 +95,18 @@ TEST(Selection, MaskAndPolyfills) {
   EXPECT_EQ(old.value().polyfills.core_js_version, (Version{3, 0, 0}));
   EXPECT_TRUE(old.value().polyfills.regenerator);
 
+  // Safari 14 has every regular-expression feature but the flag "d", which
+  // alone turns the lowering on.
+  for (auto [query, lacks] : {std::pair{"safari 14", true},
+                              {"safari 15", false},
+                              {"chrome 89", true},
+                              {"chrome 90", false}}) {
+    auto s = select_features(env(query), mark);
+    ASSERT_TRUE(s.is_ok());
+    EXPECT_EQ(s.value().regexp.indices, lacks) << query;
+    EXPECT_EQ(s.value().regexp.on, lacks) << query;
+  }
+
   // No targets: everything on except what is excluded.
   PresetEnvConfig all;
   FeatureOrModule regen{true, f("transform-regenerator"), ""};

@@ -459,6 +459,7 @@ MemberPass build_regexp_es2022(const CompatConfig& c) {
   if (c.preset_env_selection) {
     const preset_env::RegExpFeatures& r = c.preset_env_selection->regexp;
     config = {.dot_all_flag = r.dot_all,
+              .indices_flag = r.indices,
               .named_groups = r.named_groups,
               .sticky_flag = r.sticky,
               .property_escapes = r.property_escapes,

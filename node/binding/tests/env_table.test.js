@@ -54,9 +54,31 @@ function walk(node, parentType, visit) {
   for (const [k, v] of Object.entries(node)) if (k !== 'parentType' && v && typeof v === 'object') walk(v, node.type, visit);
 }
 
+// The regular-expression flag "d" (match indices, es2022).
+const indicesFirst = { chrome: 90, edge: 90, firefox: 88, safari: 15, ios: 15, opera: 76, samsung: 15 };
+
+// Acorn takes the flag "d" only from es2022 on: where all the query's
+// browsers have it, it is cut out of the literals before the edition's parse.
+function withoutKnownFlags(code, targets) {
+  if (!has(targets, indicesFirst)) return code;
+  let tree;
+  try {
+    tree = acorn.parse(code, { ecmaVersion: 'latest', sourceType: 'script' });
+  } catch {
+    return code;
+  }
+  const cuts = [];
+  walk(tree, null, (n) => {
+    if (n.regex && n.regex.flags.includes('d')) cuts.push(n.end - n.regex.flags.length + n.regex.flags.indexOf('d'));
+  });
+  for (const at of cuts.sort((a, b) => b - a)) code = code.slice(0, at) + code.slice(at + 1);
+  return code;
+}
+
 // Parses at the query's edition; past it, only with the later syntax its
 // browsers have.
 function check(code, ecmaVersion, targets) {
+  code = withoutKnownFlags(code, targets);
   try {
     acorn.parse(code, { ecmaVersion, sourceType: 'script' });
     return null;
@@ -136,7 +158,7 @@ line\`);`,
     log(fs.map((f) => f()).join(), gs.map((g) => g()).join(), hs.map((h) => h()).join());`,
   regexes: `const m = /(?<year>\\d{4})-(?<mo>\\d\\d)/u.exec('on 2024-05');
     log(m.groups.year, m.groups.mo, /a.b/s.test('a\\nb'), /x/y.sticky, /\\u{1F600}/u.test('\\u{1F600}'),
-      'aXbx'.replace(/x/gi, '-'));`,
+      'aXbx'.replace(/x/gi, '-'), /a/d.exec('xa').indices[0]);`,
   misc: `let r; try { throw 1; } catch { r = 'caught'; }
     const obj = { ['k' + 1]: 1, m() { return 2; }, get g() { return 3; } };
     const arrow = (a, b = a + 1) => ({ a, b });

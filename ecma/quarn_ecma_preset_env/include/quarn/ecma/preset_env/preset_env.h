@@ -43,6 +43,9 @@ size_t support_rows(bool bugfixes);
 
 // Whether the targets still need the feature lowered.
 bool is_needed(uint8_t feature, const Versions& targets, bool bugfixes, bool default_value);
+// Whether some target lacks the regular-expression flag "d", which has no
+// feature name of its own.
+bool regexp_indices_needed(const Versions& targets);
 
 // ---- pass selection -----------------------------------------------------------
 
@@ -58,9 +61,9 @@ struct PolyfillInjector {
 };
 
 struct RegExpFeatures {
-  bool on = false;  // any of the first five
+  bool on = false;  // any but unicode_sets
   bool dot_all = false, named_groups = false, sticky = false, property_escapes = false,
-       unicode = false, unicode_sets = false;
+       unicode = false, unicode_sets = false, indices = false;
 };
 
 struct Selection {
