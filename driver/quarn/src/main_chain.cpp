@@ -343,8 +343,17 @@ BoxedFoldMember build(SlotTag<Slot::module_pass>, const ChainBuild& b) {
     if (FileNamePtr file = b.cm->span_to_filename(ast::span_of(b.program)))
       slot.base = m::canonical_base(*file);
   }
-  if (!b.config.module || mc_is_es(*b.config.module))
-    return {slot.is_none() ? nullptr : m::import_rewriter(std::move(slot))};
+  if (!b.config.module || mc_is_es(*b.config.module)) {
+    std::unique_ptr<ast::Fold> pass =
+        slot.is_none() ? nullptr : m::import_rewriter(std::move(slot));
+    // Browser targets keep string names: the support data has no row for them.
+    bool names_may_come =
+        m::holds_string_names(b.program) || b.before_pass ||
+        (b.config.jsc.experimental.plugins && !b.config.jsc.experimental.plugins->empty());
+    if (b.settings.target < EsVersion::Es2022 && !b.settings.preset_env && names_may_come)
+      pass = m::string_names(b.settings.target, std::move(pass));
+    return {std::move(pass)};
+  }
   const ModuleConfig& mc = *b.config.module;
   if (mc.kind == K::SystemJs)
     return {m::system_js_pass({.unresolved_mark = b.settings.unresolved_mark,

@@ -119,3 +119,51 @@ test('a namespace re-export below es2020 becomes an import and an export', () =>
   const code = compile('export * as ns from "./m.js"; export const x = null ?? 1;', 'es2019', { isModule: true });
   assert.match(code, /import \* as _ns from "\.\/m\.js";\s*export \{ _ns as ns \};/);
 });
+
+// Engines before es2022 refuse a module with a string import or export name:
+// one that is an identifier name is written as one, any other fails the
+// file. The modules run natively and compiled, and each output parses at its
+// target's edition.
+test('string names of imports and exports below es2022', async () => {
+  const acorn = require('acorn');
+  const fs = require('node:fs');
+  const os = require('node:os');
+  const path = require('node:path');
+  const { pathToFileURL } = require('node:url');
+  const modules = {
+    'leaf.js': 'export const v = 2; export { v as "if" };',
+    'dep.js': 'var x = 1; export { x as "y", x as "default" }; export * as "ns" from "./leaf.js"; export { "v" as w, "if" as "z" } from "./leaf.js";',
+    'main.js': 'import { "y" as y, "ns" as ns, w, "z" as z } from "./dep.js"; import d from "./dep.js"; export const out = [y, d, ns.v, ns.if, w, z].join();',
+  };
+  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'quarn-string-names-'));
+  try {
+    const load = async (dir, files) => {
+      fs.mkdirSync(path.join(tmp, dir));
+      fs.writeFileSync(path.join(tmp, dir, 'package.json'), '{"type":"module"}');
+      for (const [file, code] of Object.entries(files)) fs.writeFileSync(path.join(tmp, dir, file), code);
+      return (await import(pathToFileURL(path.join(tmp, dir, 'main.js')).href)).out;
+    };
+    const native = await load('native', modules);
+    assert.equal(native, '1,1,2,2,2,2');
+    for (const [target, edition] of [['es2015', 2015], ['es2017', 2017], ['es2020', 2020], ['es2021', 2021], ['es2022', 2022]]) {
+      const out = {};
+      for (const [file, src] of Object.entries(modules)) {
+        out[file] = compile(src, target, { isModule: true });
+        assert.doesNotThrow(() => acorn.parse(out[file], { ecmaVersion: edition, sourceType: 'module' }), `${target} ${file}\n${out[file]}`);
+      }
+      assert.equal(await load(target, out), native, target);
+    }
+  } finally {
+    fs.rmSync(tmp, { recursive: true, force: true });
+  }
+  for (const [src, name] of [
+    ['var x = 1; export { x as "☿" };', '☿'],
+    ['export * as "m-n" from "m";', 'm-n'],
+    ['export { "a b" as c } from "m";', 'a b'],
+    ['import { "a-b" as c } from "m"; c();', 'a-b'],
+  ]) {
+    for (const target of ['es2015', 'es2019', 'es2021'])
+      assert.throws(() => compile(src, target, { isModule: true }), (e) => e.message.includes(`"${name}"`) && e.message.includes(target), `${target}: ${src}`);
+    assert.doesNotThrow(() => compile(src, 'es2022', { isModule: true }), src);
+  }
+});

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "quarn/common/comments.h"
+#include "quarn/common/syntax.h"
 #include "quarn/common/syntax_context.h"
 #include "quarn/ecma/transforms/module/config.h"
 #include "quarn/ecma/transforms/module/path.h"
@@ -42,5 +43,13 @@ struct ModulePassConfig {
 // interop calls and gives the amd-module comment.
 std::unique_ptr<ast::Fold> module_pass(ModulePassConfig config,
                                        std::optional<SingleThreadedComments> comments);
+
+// ECMAScript module output for a target before es2022, which has no string
+// names in imports and exports: a string that is an identifier name is
+// written as one, any other is reported through HANDLER. `then` (may be null)
+// runs next.
+std::unique_ptr<ast::Fold> string_names(EsVersion target, std::unique_ptr<ast::Fold> then);
+// Whether an import or export of the program has a string name.
+bool holds_string_names(const ast::Program& program);
 
 }  // namespace quarn::transforms::module
