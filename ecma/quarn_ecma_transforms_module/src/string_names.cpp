@@ -1,7 +1,8 @@
 // Output that stays an ECMAScript module, for a target before es2022: its
 // engines refuse a string as an import or export name (`export { x as "y" }`)
 // and with it the whole file. A string that is an identifier name is written
-// as one; any other cannot be written at the target and is reported.
+// as one; any other cannot be written at the target and is reported (from
+// es2015, the first target whose engines load modules).
 
 #include <string>
 
@@ -57,6 +58,9 @@ class StringNames final : public ast::Fold {
       n = ast::ModuleExportName(ast::Ident(s.span, SyntaxContext::empty(), s.value, false));
       return;
     }
+    // No ES5 engine loads a module at all: such output is a bundler's input,
+    // which reads the name as written.
+    if (target_ < EsVersion::Es2015) return;
     std::string message = "the string name \"" + std::string(s.value.str()) +
                           "\" of an import or export is not an identifier, and " +
                           std::string(es_version_name(target_)) +

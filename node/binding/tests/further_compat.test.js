@@ -122,7 +122,7 @@ test('a namespace re-export below es2020 becomes an import and an export', () =>
 
 // Engines before es2022 refuse a module with a string import or export name:
 // one that is an identifier name is written as one, any other fails the
-// file. The modules run natively and compiled, and each output parses at its
+// file from es2015 on. The modules run natively and compiled, and each output parses at its
 // target's edition.
 test('string names of imports and exports below es2022', async () => {
   const acorn = require('acorn');
@@ -164,6 +164,7 @@ test('string names of imports and exports below es2022', async () => {
   ]) {
     for (const target of ['es2015', 'es2019', 'es2021'])
       assert.throws(() => compile(src, target, { isModule: true }), (e) => e.message.includes(`"${name}"`) && e.message.includes(target), `${target}: ${src}`);
-    assert.doesNotThrow(() => compile(src, 'es2022', { isModule: true }), src);
+    // No ES5 engine loads a module: at es5 one is a bundler's input.
+    for (const target of ['es2022', 'es5']) assert.doesNotThrow(() => compile(src, target, { isModule: true }), `${target}: ${src}`);
   }
 });

@@ -46,8 +46,8 @@ std::unique_ptr<ast::Fold> module_pass(ModulePassConfig config,
 
 // ECMAScript module output for a target before es2022, which has no string
 // names in imports and exports: a string that is an identifier name is
-// written as one, any other is reported through HANDLER. `then` (may be null)
-// runs next.
+// written as one, any other is reported through HANDLER from es2015 on.
+// `then` (may be null) runs next.
 std::unique_ptr<ast::Fold> string_names(EsVersion target, std::unique_ptr<ast::Fold> then);
 // Whether an import or export of the program has a string name.
 bool holds_string_names(const ast::Program& program);
