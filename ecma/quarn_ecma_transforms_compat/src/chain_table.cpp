@@ -442,7 +442,7 @@ quarn::compat::es2018::ObjectRestSpreadConfig rest_spread_config(const CompatCon
 }
 
 MemberPass build_auto_accessors(const CompatConfig&) {
-  return over_items(QUARN_MAKE(quarn::compat::es2022::auto_accessors()));
+  return over_lists(QUARN_MAKE(quarn::compat::es2022::auto_accessors()));
 }
 
 MemberPass build_fields_use_set(const CompatConfig& c) {

@@ -509,7 +509,11 @@ TEST(Decorators201809, Refusals) {
                es_harness(), [] { return ast::BoxedPass::make(v2018_09({})); }, input, false)
         .failure;
   };
-  EXPECT_NE(message("@d class A { #p = 1; }").find("not implemented: ClassMember::PrivateProp"),
+  // The member is named.
+  EXPECT_NE(message("@d class A { #p = 1; }").find("not implemented: ClassMember::PrivateProp #p"),
+            std::string::npos);
+  EXPECT_NE(message("class A { @d accessor x = 1; }")
+                .find("not implemented: ClassMember::AutoAccessor x"),
             std::string::npos);
   EXPECT_NE(message("@d class A { static {} }").find("not implemented: ClassMember::StaticBlock"),
             std::string::npos);

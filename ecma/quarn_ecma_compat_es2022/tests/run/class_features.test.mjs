@@ -9,6 +9,8 @@ import test from 'node:test';
 import vm from 'node:vm';
 import { compiler, require, root } from '../../../quarn_ecma_transforms_testing/node/run.mjs';
 
+const acorn = require('acorn');
+
 
 function compile(src, target, { isModule = false, assumptions = {} } = {}) {
   const c = compiler({ jsc: { target, assumptions }, isModule });
@@ -174,25 +176,93 @@ for (const target of ['es2021', 'es5']) {
   });
 }
 
-// No engine runs auto-accessors yet, whatever the target: the oracle is the
-// same class with the storage, getter and setter written out.
-for (const target of ['es2021', 'es5', 'es2022', 'esnext']) {
-  test(`${target}: auto-accessors become a private field with a getter and a setter`, () => {
-    const body = (x, y, s) => `class A { ${x} m() { return 2; } static gy() { return A.#y; } ${y} ${s} }
+// No engine runs auto-accessors yet, whatever the target: each row's oracle
+// is the same program with the storage, getter and setter written out.
+// Every output parses at its target.
+const accessorPrograms = {
+  'literal keys, private and static': {
+    body: (x, y, s) => `class A { ${x} m() { return 2; } static gy() { return A.#y; } ${y} ${s} }
       const a = new A(); a.x += 5; A.gy(); log(a.x, a.s, A.gy(), a.m(), Object.getOwnPropertyNames(A.prototype).join());
-      class B extends A { get x() { return super.x * 10; } } log(new B().x);`;
-    const src = body('accessor x = 1;', 'static accessor #y = 2;', 'accessor "s" = 3;');
-    const written = body('#x1 = 1; get x() { return this.#x1; } set x(v) { this.#x1 = v; }',
-      'static #y1 = 2; static get #y() { return A.#y1; } static set #y(v) { A.#y1 = v; }',
-      '#s1 = 3; get "s"() { return this.#s1; } set "s"(v) { this.#s1 = v; }');
-    for (const syntax of ['typescript', 'ecmascript']) {
-      const out = compiler({ jsc: { target, parser: { syntax, autoAccessors: true } }, isModule: false })
-        .transformSync(syntax === 'typescript' ? 'a.ts' : 'a.js', src).code;
-      assert.doesNotMatch(out, /accessor /, out);
-      assert.equal(run(out), run(written), out);
+      class B extends A { get x() { return super.x * 10; } } log(new B().x);`,
+    accessors: ['accessor x = 1;', 'static accessor #y = 2;', 'accessor "s" = 3;'],
+    written: ['#x1 = 1; get x() { return this.#x1; } set x(v) { this.#x1 = v; }',
+      'static #y1 = 2; static get #y() { return this.#y1; } static set #y(v) { this.#y1 = v; }',
+      '#s1 = 3; get "s"() { return this.#s1; } set "s"(v) { this.#s1 = v; }'],
+  },
+  // Evaluated once, in class-definition order, and converted to a key once.
+  'computed keys that are not literals': {
+    body: (a, s, o) => `let t1, t2, t3; const order = [];
+      const k = (n) => (order.push(n), n);
+      const key = { toString() { order.push('conv'); return 'obj'; } };
+      class A { [k('m1')]() { return 1; } ${a} ${s} ${o} [k('m2')]() {} }
+      const a = new A(); a.a += 5; a.obj += 1; A.s = 7;
+      log(order.join(), a.a, a.obj, A.s, Object.getOwnPropertyNames(A.prototype).join(), Object.keys(a).length);`,
+    accessors: ["accessor [k('a')] = 1;", "static accessor [k('s')] = 2;", 'accessor [key] = 3;'],
+    written: ["#a1 = 1; get [t1 = k('a')]() { return this.#a1; } set [t1](v) { this.#a1 = v; }",
+      "static #s1 = 2; static get [t2 = k('s')]() { return this.#s1; } static set [t2](v) { this.#s1 = v; }",
+      '#o1 = 3; get [t3 = String(key)]() { return this.#o1; } set [t3](v) { this.#o1 = v; }'],
+  },
+  // Private fields and static blocks beside them are lowered with them;
+  // key temporaries are declared where every class expression reads them
+  // (an arrow's value, a parameter default, a generator's yield).
+  'beside #p and static {}, in expressions, parameters and generators': {
+    body: (n, it, y, x) => `let t1, t2, t3;
+      const make = (name) => class { ${n} #p = 2; static { log('static', typeof this.prototype.m); } m() { return this.#p; } };
+      const A = make('ab'), B = make('cde');
+      log(new A().ab, new B().cde, new A().m(), 'ab' in B.prototype);
+      function f(C = class { ${it} }) { return new C()[Symbol.iterator]; }
+      function* g() { return class { ${y} }; }
+      const gen = g(); gen.next(); const G = gen.next('gk').value;
+      class D { #__x_1 = 'mine'; ${x} mine() { return this.#__x_1; } }
+      log(f(), new G().gk, new D().x, new D().mine());`,
+    accessors: ['accessor [name] = name.length;', 'accessor [Symbol.iterator] = 4;', "accessor [yield 'y'] = 5;",
+      'accessor x = 1;'],
+    written: ['#n1 = name.length; get [t1 = name]() { return this.#n1; } set [t1](v) { this.#n1 = v; }',
+      '#i1 = 4; get [t2 = Symbol.iterator]() { return this.#i1; } set [t2](v) { this.#i1 = v; }',
+      "#g1 = 5; get [t3 = yield 'y']() { return this.#g1; } set [t3](v) { this.#g1 = v; }",
+      '#x1 = 1; get x() { return this.#x1; } set x(v) { this.#x1 = v; }'],
+  },
+};
+const accessorEditions = { es5: 5, es2015: 6, es2021: 2021, es2022: 2022, esnext: 'latest' };
+for (const [target, ecmaVersion] of Object.entries(accessorEditions)) {
+  test(`${target}: auto-accessors become a private field with a getter and a setter`, () => {
+    for (const [name, { body, accessors, written }] of Object.entries(accessorPrograms)) {
+      const expected = run(body(...written));
+      assert.doesNotMatch(expected, /threw/, `${name}: ${expected}`);
+      for (const syntax of ['typescript', 'ecmascript']) {
+        const out = compiler({ jsc: { target, parser: { syntax, autoAccessors: true } }, isModule: false })
+          .transformSync(syntax === 'typescript' ? 'a.ts' : 'a.js', body(...accessors)).code;
+        const where = `${name} (${syntax})\n${out}`;
+        assert.doesNotThrow(() => acorn.parse(out, { ecmaVersion, sourceType: 'script' }), where);
+        assert.equal(run(out), expected, where);
+      }
     }
   });
 }
+
+// test262's `accessor` followed by a line break: a field named accessor, then
+// the next field, at every target.
+test('test262: accessor and a line break make two fields', (t) => {
+  const suite = path.join(root, '..', 'shared', 'test262');
+  const files = ['statements', 'expressions'].map((kind) =>
+    path.join(suite, 'test', 'language', kind, 'class', 'elements', 'field-definition-accessor-no-line-terminator.js'));
+  if (!files.every((f) => fs.existsSync(f))) return t.skip('the shared half of test262 has none');
+  const harness = ['assert.js', 'sta.js'].map((h) => fs.readFileSync(path.join(suite, 'harness', h), 'utf8'));
+  for (const file of files) {
+    const src = fs.readFileSync(file, 'utf8');
+    for (const [target, ecmaVersion] of Object.entries(accessorEditions)) {
+      for (const strict of [false, true]) {
+        const code = (strict ? '"use strict";\n' : '') + src;
+        const out = compiler({ jsc: { target, parser: { syntax: 'ecmascript', autoAccessors: true } }, isModule: false })
+          .transformSync('t.js', code).code;
+        assert.doesNotThrow(() => acorn.parse(out, { ecmaVersion, sourceType: 'script' }), out);
+        const ctx = vm.createContext({ print: () => {} });
+        for (const h of harness) vm.runInContext(h, ctx);
+        assert.doesNotThrow(() => vm.runInContext(out, ctx), `${file} at ${target}${strict ? ', strict' : ''}`);
+      }
+    }
+  }
+});
 
 // Real code: puppeteer-core's utilities (private fields, private methods,
 // static class expressions holding private members, `?.` on them) compiled

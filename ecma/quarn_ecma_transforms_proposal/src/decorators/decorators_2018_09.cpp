@@ -12,6 +12,7 @@
 #include "nodes.h"
 #include "passes.h"
 #include "quarn/common/internal_error.h"
+#include "quarn/ecma/compat/es2022/auto_accessors.h"
 #include "quarn/ecma/transforms/classes/super_field.h"
 #include "quarn/ecma/transforms/proposal/decorators.h"
 #include "quarn/ecma/utils/alias.h"
@@ -30,16 +31,18 @@ ast::Expr object(ast::Vec<ast::PropOrSpread> props, Span span = Span()) {
   return b::expr_object({.span = span, .props = std::move(props)});
 }
 
-const char* member_kind_name(ast::ClassMember::Kind k) {
-  switch (k) {
+// The kind of a member this form has no descriptor for, and its name where it
+// has one, so the message says which member it is.
+std::string member_rendering(const ast::ClassMember& m) {
+  switch (m.kind()) {
     case ast::ClassMember::Kind::PrivateProp:
-      return "PrivateProp";
+      return "PrivateProp #" + m.as_private_prop().key.name.to_string();
     case ast::ClassMember::Kind::Empty:
       return "Empty";
     case ast::ClassMember::Kind::StaticBlock:
       return "StaticBlock";
     case ast::ClassMember::Kind::AutoAccessor:
-      return "AutoAccessor";
+      return "AutoAccessor " + compat::es2022::auto_accessor_name(m.as_auto_accessor());
     default:
       return "Unknown";
   }
@@ -256,7 +259,7 @@ class Decorators2018 : public ast::VisitMut {
       case ast::ClassMember::Kind::Constructor:
         internal_error("internal error: entered unreachable code: multiple constructor?");
       default:
-        internal_error(std::string("not implemented: ClassMember::") + member_kind_name(m.kind()));
+        internal_error("not implemented: ClassMember::" + member_rendering(m));
     }
   }
 

@@ -4,9 +4,12 @@
 
 #include "legacy.h"
 
+#include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "quarn/common/scoped_assign.h"
+#include "quarn/ecma/compat/es2022/auto_accessors.h"
 #include "quarn/ecma/transforms/proposal/decorators.h"
 
 #include "nodes.h"
@@ -208,7 +211,7 @@ void LegacyDecorators::visit_mut_class(ast::Class& c) {
   if (emit_metadata_)
     add_design_metadata(c, enum_kinds_, class_name_ ? class_name_->sym : Atom(""));
   for (ast::Decorator& d : c.decorators) visit_mut_expr(*d.expr);
-  visit_mut_class_members(c.body);
+  visit_members(c);
   if (c.super_class) visit_mut_expr(**c.super_class);
   if (class_name_ && !c.decorators.empty()) {
     ast::Ident name = *class_name_;
@@ -233,13 +236,64 @@ ast::Expr LegacyDecorators::member_key_expr(ast::PropName& key) {
 
 void LegacyDecorators::decorate_member(ast::Vec<ast::Decorator>& decorators, ast::PropName& key,
                                        bool is_static, ast::Expr descriptor) {
-  ast::Expr key_expr = member_key_expr(key);
+  decorate_member_at(decorators, member_key_expr(key), is_static, std::move(descriptor));
+}
+
+void LegacyDecorators::decorate_member_at(ast::Vec<ast::Decorator>& decorators, ast::Expr key_expr,
+                                          bool is_static, ast::Expr descriptor) {
   ast::Ident name = *class_name_;
   set_span(name, Span());
   ast::Expr target = is_static ? ast::Expr(name) : member(ast::Expr(name), "prototype");
   ast::Expr decs = decorator_array(decorators);
   lists_.appended.push_back(ts_decorate(
       exprs(std::move(decs), std::move(target), std::move(key_expr), std::move(descriptor))));
+}
+
+// A decorated public auto-accessor becomes its storage and its accessor pair
+// here, and its decorators apply to the pair as to a getter's (descriptor
+// `null`); an abstract one has no pair, and is described as a field.
+void LegacyDecorators::visit_members(ast::Class& c) {
+  auto lowered_here = [&](const ast::ClassMember& m) {
+    const ast::AutoAccessor* a = m.get_auto_accessor();
+    return a && class_name_ && !a->decorators.empty() && a->key.is_public();
+  };
+  if (std::ranges::none_of(c.body, lowered_here)) {
+    visit_mut_class_members(c.body);
+    return;
+  }
+  compat::es2022::AccessorExpansion expansion(c);
+  ast::Vec<ast::ClassMember> out;
+  for (ast::ClassMember& m : c.body) {
+    if (!lowered_here(m)) {
+      visit_mut_class_member(m);
+      out.push_back(std::move(m));
+      continue;
+    }
+    ast::AutoAccessor& a = m.as_auto_accessor();
+    visit_mut_auto_accessor(a);
+    if (a.is_abstract) {
+      decorate_member(a.decorators, a.key.as_public(), a.is_static, void_zero());
+      out.push_back(std::move(m));
+      continue;
+    }
+    ast::Vec<ast::Decorator> decorators = std::move(a.decorators);
+    a.decorators = {};
+    // The class converts the key once, in the getter's place; the call
+    // after the class reads the temporary.
+    std::optional<ast::Ident> temp;
+    ast::Expr key;
+    if (compat::es2022::needs_key_temp(a)) {
+      temp = private_ident("_key", a.key.as_public().as_computed().span);
+      lists_.vars.push_back(declarator(*temp));
+      key = ast::Expr(*temp);
+    } else {
+      key = member_key_expr(a.key.as_public());
+    }
+    bool is_static = a.is_static;
+    expansion.expand(a, out, temp ? &*temp : nullptr);
+    decorate_member_at(decorators, std::move(key), is_static, b::expr_lit(b::lit_null()));
+  }
+  c.body = std::move(out);
 }
 
 void LegacyDecorators::visit_mut_class_method(ast::ClassMethod& m) {

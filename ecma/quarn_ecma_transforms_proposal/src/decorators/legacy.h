@@ -49,9 +49,12 @@ class LegacyDecorators : public ast::VisitMut {
   template <class Item>
   void visit_list(ast::Vec<Item>& list);
   void take_pending(utils::StmtInserts& inserts);
+  void visit_members(ast::Class& c);
   ast::Expr member_key_expr(ast::PropName& key);
   void decorate_member(ast::Vec<ast::Decorator>& decorators, ast::PropName& key, bool is_static,
                        ast::Expr descriptor);
+  void decorate_member_at(ast::Vec<ast::Decorator>& decorators, ast::Expr key_expr, bool is_static,
+                          ast::Expr descriptor);
 
   Lists lists_;
   std::optional<ast::Ident> class_name_;

@@ -7,7 +7,7 @@ import fs from 'node:fs';
 import test from 'node:test';
 import vm from 'node:vm';
 
-import { agreeWithPeer, compiler, describeThrow, optional, optionalPath, runLogged } from '../../../quarn_ecma_transforms_testing/node/run.mjs';
+import { agreeWithPeer, compiler, describeThrow, optional, optionalPath, require, runLogged } from '../../../quarn_ecma_transforms_testing/node/run.mjs';
 
 const ts = optional('typescript');
 const reflectPath = optionalPath('reflect-metadata');
@@ -233,6 +233,49 @@ test('legacy decorators: quarn and TypeScript print the same logs', { skip }, ()
   agreeWithPeer(programs, { peer: typescript, ours: quarn, run, targets: ['es2022', 'es5'] });
 });
 
+// Auto-accessors, which no engine parses: the decorators apply to the
+// storage's getter and setter as to an accessor pair, at every target (no
+// design types: TypeScript gives them a field's); each output parses at its
+// target.
+const accessorPrograms = {
+  'decorated auto-accessors beside #p and static {}': `
+    let n = 0;
+    function key() { log('key', ++n); return 'k' + n; }
+    class A {
+      @member('x') accessor x: number = 1;
+      @member('computed') accessor [key()]: boolean = true;
+      @member('string') accessor 'q-r' = 2;
+      accessor plain = 3;
+      #p = 4;
+      read() { return [this.x, this.plain, this.#p, this.k1, this['q-r']].join(); }
+      @member('static') static accessor s: string = 's';
+      static { log('static block', A.s); }
+    }
+    const a = new A(); a.x = 5; A.s = 't';
+    log(a.read(), A.s, Object.getOwnPropertyNames(A.prototype).join());
+  `,
+  'a decorator that wraps the pair; an abstract one': `
+    function double(t, k, d) { const get = d.get; return { ...d, get() { return get.call(this) * 2; } }; }
+    abstract class Base { @member('abstract') abstract accessor z: number; }
+    class B extends Base { @double accessor n = 4; z = 0; }
+    const b = new B(); b.n = 5; log(b.n);
+  `,
+};
+const accessorEditions = { es5: 5, es2015: 6, es2021: 2021, esnext: 'latest' };
+
+test('decorated auto-accessors: quarn and TypeScript print the same logs', { skip }, () => {
+  const acorn = require('acorn');
+  for (const [name, code] of Object.entries(accessorPrograms)) {
+    const expected = run(typescript(code, { metadata: false }));
+    assert.doesNotMatch(expected, /threw/, `${name}: ${expected}`);
+    for (const [target, ecmaVersion] of Object.entries(accessorEditions)) {
+      const out = quarn(code, { target, metadata: false });
+      assert.doesNotThrow(() => acorn.parse(out, { ecmaVersion, sourceType: 'script' }), `${name} (${target})\n${out}`);
+      assert.equal(run(out), expected, `${name} (${target})\n${out}`);
+    }
+  }
+});
+
 // TypeScript leaves decorators on class expressions alone; quarn applies them
 // through a sequence that yields the decorated class.
 test('decorated class expressions run their decorators', { skip }, () => {
@@ -316,7 +359,7 @@ test('legacy decorators without metadata', { skip }, () => {
 
 test('decorator options through the add-on', () => {
   const es = (transform) =>
-    compiler({ jsc: { target: 'es2022', parser: { syntax: 'ecmascript', decorators: true }, transform } });
+    compiler({ jsc: { target: 'es2022', parser: { syntax: 'ecmascript', decorators: true, autoAccessors: true }, transform } });
   assert.throws(() => es({ decoratorMetadata: true }).transformSync('a.js', '@d class A {}'),
     /not implemented: emitting decorator metadata while using new proposal/);
   assert.throws(() => es({ decoratorVersion: '2023-11' }).transformSync('a.js', '@d class A {}'),
@@ -328,6 +371,11 @@ test('decorator options through the add-on', () => {
     /_apply_decs_2203_r/);
   const tsc = (transform) =>
     compiler({ jsc: { parser: { syntax: 'typescript', decorators: true }, transform } });
+  // A private auto-accessor has no legacy rule: its decorators would stay
+  // as written, which no engine runs.
+  for (const [c, file] of [[es({ legacyDecorator: true }), 'a.js'], [tsc({}), 'a.ts']])
+    assert.throws(() => c.transformSync(file, 'class A { @d accessor #x = 1; }'),
+      /cannot lower the decorated auto-accessor `#x`/);
   // TypeScript input always takes the legacy form, metadata included.
   assert.match(tsc({ legacyDecorator: false }).transformSync('a.ts', '@d class A {}').code, /_ts_decorate/);
   assert.match(tsc({ decoratorMetadata: true }).transformSync('a.ts', '@d class A { @p x: string; }').code,
