@@ -364,6 +364,25 @@ function(quarn_check_layers)
   endif()
 endfunction()
 
+# quarn_addon_node_test(NAME FILE [VM_MODULES] [TIMEOUT seconds])
+# A `node --test` file that loads the add-on: QUARN_ADDON and QUARN_ROOT set,
+# the sanitizer runtimes preloaded under the sanitizers, the ThreadSanitizer
+# launcher in front. VM_MODULES lets the file link ES modules in `vm` contexts.
+function(quarn_addon_node_test name file)
+  cmake_parse_arguments(ARG "VM_MODULES" "TIMEOUT" "" ${ARGN})
+  set(flags --no-warnings --test)
+  if(ARG_VM_MODULES)
+    list(PREPEND flags --experimental-vm-modules)
+  endif()
+  add_test(NAME ${name} COMMAND ${QUARN_NODE_LAUNCHER} "${QUARN_NODE}" ${flags} "${file}")
+  set(env "QUARN_ADDON=$<TARGET_FILE:quarn_node>" "QUARN_ROOT=${CMAKE_SOURCE_DIR}"
+      ${QUARN_NODE_SANITIZER_ENV})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
+  if(ARG_TIMEOUT)
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  endif()
+endfunction()
+
 # quarn_test262_shards(NAME LIST SHARDS n TIMEOUT seconds [JOBS n])
 # A pinned test262 list (LIST, a file the shared runner checks) as n CTest
 # tests NAME.0 to NAME.<n-1>, each every n-th run of the list (one test NAME

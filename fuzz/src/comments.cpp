@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "checks.h"
 #include "quarn/common/comments.h"
 #include "quarn/common/file_name.h"
 #include "quarn/common/internal_error.h"
@@ -71,19 +72,12 @@ bool same_comments(const CommentList& a, const CommentList& b) {
   });
 }
 
-// The text with runs of ";" written once and none before "}": minified output
-// drops runs of empty statements one at a time.
-std::string collapse_semicolons(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c == ';' && !out.empty() && out.back() == ';') continue;
-    if (c == '}' && !out.empty() && out.back() == ';') out.pop_back();
-    out += c;
-  }
-  return out;
-}
-
-void check(std::string_view bytes, Dialect dialect, Outcome& out) {
+// Parses the text as a program and, when it parses cleanly, calls `body`
+// with a fresh parse as the module or script it is, once readable and once
+// minified (the printer takes comments out of the store: each form starts
+// afresh), until `body` returns false.
+template <class Body>
+void each_form(std::string_view bytes, Dialect dialect, Outcome& out, Body&& body) {
   SourceMap cm;
   ast::Arena arena;
   ast::ArenaScope scope(arena);
@@ -92,50 +86,52 @@ void check(std::string_view bytes, Dialect dialect, Outcome& out) {
   out.parsed = first.program.has_value();
   if (!first.clean) return;
   const As as = first.program->is_module() ? As::Module : As::Script;
-  const CommentList input = in_order(first.comments);
   for (bool minify : {false, true}) {
-    const char* form = minify ? "minified" : "readable";
-    // The printer takes comments out of the store: each form starts afresh.
     Parsed source;
     parse(cm, std::string(bytes), dialect, as, source);
-    if (!source.clean) {
-      out.broken = std::string("the text parses as a program but not again as a ") +
-                   (as == As::Module ? "module" : "script");
-      return;
-    }
-    codegen::CodegenConfig cfg;
-    cfg.minify = minify;
-    std::string text;
-    auto printed = codegen::print_program(cfg, &cm, &source.comments, *source.program, text);
-    if (!printed.is_ok()) {
-      out.broken = std::string(form) + " print failed: " + printed.error().message;
-      return;
-    }
-    Parsed second;
-    parse(cm, text, dialect, as, second);
-    if (!second.clean) {
-      out.broken =
-          std::string("the ") + form + " print with comments does not parse again:\n" + text;
-      return;
-    }
-    CommentList got = in_order(second.comments);
-    if (!same_comments(input, got)) {
-      out.broken = std::string("the ") + form +
-                   " print does not hold each comment once, in order:\n" + text +
-                   "\n  comments of the text:" + listed(input) +
-                   "\n  comments of the print:" + listed(got);
-      return;
-    }
-    std::string again;
-    printed = codegen::print_program(cfg, &cm, &second.comments, *second.program, again);
-    bool settles =
-        minify && again != text && collapse_semicolons(again) == collapse_semicolons(text);
-    if (!printed.is_ok() || (again != text && !settles)) {
-      out.broken = std::string("printing the ") + form +
-                   " print with its comments gives other text:\n" + text + "\n  then:\n" + again;
-      return;
-    }
+    if (!body(cm, first, source, as, minify)) return;
   }
+}
+
+bool check_form(SourceMap& cm, Parsed& first, Parsed& source, Dialect dialect, As as, bool minify,
+                Outcome& out) {
+  const char* form = minify ? "minified" : "readable";
+  if (!source.clean) {
+    out.broken = std::string("the text parses as a program but not again as a ") +
+                 (as == As::Module ? "module" : "script");
+    return false;
+  }
+  const CommentList input = in_order(first.comments);
+  codegen::CodegenConfig cfg;
+  cfg.minify = minify;
+  std::string text;
+  auto printed = codegen::print_program(cfg, &cm, &source.comments, *source.program, text);
+  if (!printed.is_ok()) {
+    out.broken = std::string(form) + " print failed: " + printed.error().message;
+    return false;
+  }
+  Parsed second;
+  parse(cm, text, dialect, as, second);
+  if (!second.clean) {
+    out.broken = std::string("the ") + form + " print with comments does not parse again:\n" + text;
+    return false;
+  }
+  CommentList got = in_order(second.comments);
+  if (!same_comments(input, got)) {
+    out.broken =
+        std::string("the ") + form + " print does not hold each comment once, in order:\n" + text +
+        "\n  comments of the text:" + listed(input) + "\n  comments of the print:" + listed(got);
+    return false;
+  }
+  std::string again;
+  printed = codegen::print_program(cfg, &cm, &second.comments, *second.program, again);
+  bool settles = minify && again != text && collapse_semicolons(again) == collapse_semicolons(text);
+  if (!printed.is_ok() || (again != text && !settles)) {
+    out.broken = std::string("printing the ") + form +
+                 " print with its comments gives other text:\n" + text + "\n  then:\n" + again;
+    return false;
+  }
+  return true;
 }
 
 // The program printed without comments.
@@ -147,74 +143,53 @@ std::string bare_print(SourceMap& cm, const ast::Program& program) {
   return text;
 }
 
-void check_fixed(std::string_view bytes, Dialect dialect, Outcome& out) {
-  SourceMap cm;
-  ast::Arena arena;
-  ast::ArenaScope scope(arena);
-  Parsed first;
-  parse(cm, std::string(bytes), dialect, As::Program, first);
-  out.parsed = first.program.has_value();
-  if (!first.clean) return;
-  const As as = first.program->is_module() ? As::Module : As::Script;
-  for (bool minify : {false, true}) {
-    const char* form = minify ? "minified" : "readable";
-    Parsed source;
-    parse(cm, std::string(bytes), dialect, as, source);
-    if (!source.clean) return;
-    transforms::fix_program(*source.program, &source.comments, false, false);
-    codegen::CodegenConfig cfg;
-    cfg.minify = minify;
-    std::string text;
-    if (!codegen::print_program(cfg, &cm, &source.comments, *source.program, text).is_ok()) {
-      out.broken = std::string(form) + " print of the fixed tree failed";
-      return;
-    }
-    Parsed second;
-    parse(cm, text, dialect, as, second);
-    if (!second.clean) {
-      out.broken = std::string("the ") + form +
-                   " print of the fixed tree with comments does not parse again:\n" + text;
-      return;
-    }
-    transforms::fix_program(*second.program, nullptr, false, false);
-    std::string want = bare_print(cm, *source.program), got = bare_print(cm, *second.program);
-    if (want != got) {
-      out.broken = std::string("the ") + form +
-                   " print of the fixed tree with comments reads as another program:\n" + text +
-                   "\n  without comments:\n" + want + "\n  read back:\n" + got;
-      return;
-    }
+bool check_fixed_form(SourceMap& cm, Parsed& source, Dialect dialect, As as, bool minify,
+                      Outcome& out) {
+  const char* form = minify ? "minified" : "readable";
+  if (!source.clean) return false;
+  transforms::fix_program(*source.program, &source.comments, false, false);
+  codegen::CodegenConfig cfg;
+  cfg.minify = minify;
+  std::string text;
+  if (!codegen::print_program(cfg, &cm, &source.comments, *source.program, text).is_ok()) {
+    out.broken = std::string(form) + " print of the fixed tree failed";
+    return false;
   }
+  Parsed second;
+  parse(cm, text, dialect, as, second);
+  if (!second.clean) {
+    out.broken = std::string("the ") + form +
+                 " print of the fixed tree with comments does not parse again:\n" + text;
+    return false;
+  }
+  transforms::fix_program(*second.program, nullptr, false, false);
+  std::string want = bare_print(cm, *source.program), got = bare_print(cm, *second.program);
+  if (want != got) {
+    out.broken = std::string("the ") + form +
+                 " print of the fixed tree with comments reads as another program:\n" + text +
+                 "\n  without comments:\n" + want + "\n  read back:\n" + got;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 Outcome fixed_comments_trip(std::string_view bytes, Dialect dialect) {
-  Outcome out;
-  if (!is_valid_utf8(bytes)) {
-    out.refused = true;
-    return out;
-  }
-  try {
-    check_fixed(bytes, dialect, out);
-  } catch (const InternalError& e) {
-    out.broken = std::string("internal error: ") + e.what();
-  }
-  return out;
+  return guarded_text(bytes, [&](Outcome& out) {
+    each_form(bytes, dialect, out, [&](SourceMap& cm, Parsed&, Parsed& source, As as, bool minify) {
+      return check_fixed_form(cm, source, dialect, as, minify, out);
+    });
+  });
 }
 
 Outcome comments_trip(std::string_view bytes, Dialect dialect) {
-  Outcome out;
-  if (!is_valid_utf8(bytes)) {
-    out.refused = true;
-    return out;
-  }
-  try {
-    check(bytes, dialect, out);
-  } catch (const InternalError& e) {
-    out.broken = std::string("internal error: ") + e.what();
-  }
-  return out;
+  return guarded_text(bytes, [&](Outcome& out) {
+    each_form(bytes, dialect, out,
+              [&](SourceMap& cm, Parsed& first, Parsed& source, As as, bool minify) {
+                return check_form(cm, first, source, dialect, as, minify, out);
+              });
+  });
 }
 
 }  // namespace quarn::robustness

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "checks.h"
 #include "quarn/common/file_name.h"
 #include "quarn/common/internal_error.h"
 #include "quarn/common/source_map.h"
@@ -87,17 +88,6 @@ std::string dump_without_spans(const ast::Program& p) {
   return out;
 }
 
-// The text with runs of ";" written once and none before "}".
-std::string collapse_semicolons(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c == ';' && !out.empty() && out.back() == ';') continue;
-    if (c == '}' && !out.empty() && out.back() == ';') out.pop_back();
-    out += c;
-  }
-  return out;
-}
-
 // The first line where two dumps differ, with what follows.
 std::string first_difference(const std::string& a, const std::string& b) {
   std::size_t i = 0;
@@ -108,12 +98,7 @@ std::string first_difference(const std::string& a, const std::string& b) {
 }
 
 Outcome run(std::string_view bytes, Dialect dialect, bool print, bool readable) {
-  Outcome out;
-  if (!is_valid_utf8(bytes)) {
-    out.refused = true;
-    return out;
-  }
-  try {
+  return guarded_text(bytes, [&](Outcome& out) {
     SourceMap cm;
     ast::Arena arena;
     ast::ArenaScope scope(arena);
@@ -129,7 +114,7 @@ Outcome run(std::string_view bytes, Dialect dialect, bool print, bool readable) 
         out.broken = "the tree holds an invalid node at " + span_text(*invalid.found) +
                      " but no error was recorded";
     }
-    if (!out.broken.empty() || !print || !first.program || !first.errors.empty()) return out;
+    if (!out.broken.empty() || !print || !first.program || !first.errors.empty()) return;
     const As as = first.program->is_module() ? As::Module : As::Script;
     for (bool minify : {false, true}) {
       if (!minify && !readable) continue;
@@ -144,7 +129,7 @@ Outcome run(std::string_view bytes, Dialect dialect, bool print, bool readable) 
       if (!source.program || !source.errors.empty()) {
         out.broken = std::string("the text parses as a program but not again as a ") +
                      (as == As::Module ? "module" : "script");
-        return out;
+        return;
       }
       codegen::CodegenConfig cfg;
       cfg.minify = minify;
@@ -152,7 +137,7 @@ Outcome run(std::string_view bytes, Dialect dialect, bool print, bool readable) 
       auto printed = codegen::print_program(cfg, &cm, nullptr, *source.program, text);
       if (!printed.is_ok()) {
         out.broken = std::string(form) + " print failed: " + printed.error().message;
-        return out;
+        return;
       }
       Parse second;
       parse_into(cm, text, dialect, as, second);
@@ -162,7 +147,7 @@ Outcome run(std::string_view bytes, Dialect dialect, bool print, bool readable) 
         out.broken = std::string("the ") + form + " print does not parse again (" +
                      std::string(syntax_error_kind_name(e.kind().kind)) + " at offset " +
                      std::to_string(off) + "):\n" + text;
-        return out;
+        return;
       }
       std::string again;
       printed = codegen::print_program(cfg, &cm, nullptr, *second.program, again);
@@ -177,7 +162,7 @@ Outcome run(std::string_view bytes, Dialect dialect, bool print, bool readable) 
         out.broken = std::string("the ") + form + " print parses to another tree:\n" + text +
                      first_difference(dump_without_spans(*source.program),
                                       dump_without_spans(*second.program));
-        return out;
+        return;
       }
       // Minified output drops runs of empty statements one at a time ("a;;;b"
       // prints "a;;b;", then "a;b;"); the trees already matched without them.
@@ -197,13 +182,10 @@ Outcome run(std::string_view bytes, Dialect dialect, bool print, bool readable) 
       if (!printed.is_ok() || (again != text && !settles)) {
         out.broken = std::string("printing the ") + form + " print's tree gives other text:\n" +
                      text + "\n  then:\n" + again;
-        return out;
+        return;
       }
     }
-  } catch (const InternalError& e) {
-    out.broken = std::string("internal error: ") + e.what();
-  }
-  return out;
+  });
 }
 
 }  // namespace

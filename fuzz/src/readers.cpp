@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "checks.h"
 #include "quarn/common/atom.h"
 #include "quarn/common/comments.h"
 #include "quarn/common/file_name.h"
@@ -172,17 +173,6 @@ void read_source_map(std::string_view text, unsigned inline_every, Outcome& out)
     if (*found) out.broken = check_tokens((*found)->map);
     if (!out.broken.empty()) return;
   }
-}
-
-template <class F>
-Outcome guarded(F&& f) {
-  Outcome out;
-  try {
-    f(out);
-  } catch (const InternalError& e) {
-    out.broken = std::string("internal error: ") + e.what();
-  }
-  return out;
 }
 
 }  // namespace

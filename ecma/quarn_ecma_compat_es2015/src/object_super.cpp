@@ -11,6 +11,7 @@
 #include "quarn/ecma/transforms/base/helpers/helper_expr.h"
 #include "quarn/ecma/transforms/base/helpers/helpers.h"
 #include "quarn/ecma/utils/alias.h"
+#include "quarn/ecma/utils/assign_op.h"
 #include "quarn/ecma/utils/call_temporaries.h"
 #include "quarn/ecma/utils/stmt_list.h"
 
@@ -43,46 +44,6 @@ ast::Vec<ast::VarDeclarator> declarators(ast::Vec<ast::Ident> ids) {
 ast::Stmt var_of(ast::Vec<ast::Ident> ids) {
   return b::stmt_decl(b::decl_var(ast::Box<ast::VarDecl>(
       b::var_decl(ast::VarDeclKind::Var, {.decls = declarators(std::move(ids))}))));
-}
-
-ast::BinaryOp binary_of(ast::AssignOp op) {
-  using A = ast::AssignOp;
-  using B = ast::BinaryOp;
-  switch (op) {
-    case A::AddAssign:
-      return B::Add;
-    case A::SubAssign:
-      return B::Sub;
-    case A::MulAssign:
-      return B::Mul;
-    case A::DivAssign:
-      return B::Div;
-    case A::ModAssign:
-      return B::Mod;
-    case A::LShiftAssign:
-      return B::LShift;
-    case A::RShiftAssign:
-      return B::RShift;
-    case A::ZeroFillRShiftAssign:
-      return B::ZeroFillRShift;
-    case A::BitOrAssign:
-      return B::BitOr;
-    case A::BitXorAssign:
-      return B::BitXor;
-    case A::BitAndAssign:
-      return B::BitAnd;
-    case A::ExpAssign:
-      return B::Exp;
-    case A::AndAssign:
-      return B::LogicalAnd;
-    case A::OrAssign:
-      return B::LogicalOr;
-    case A::NullishAssign:
-      return B::NullishCoalescing;
-    case A::Assign:
-      break;
-  }
-  QUARN_UNREACHABLE();
 }
 
 bool is_super_prop(const ast::Expr& e) {
@@ -230,7 +191,7 @@ class ObjectSuperRewriter : public ast::NoTypesVisitMut {
       get_key = std::move(key);
     }
     ast::Expr left = super_to_get_call(span, std::move(proto), std::move(get_key));
-    ast::BinaryOp bin = binary_of(op);
+    ast::BinaryOp bin = utils::compound_binary_op(op);
     if (!update) {
       return call_set_helper(span, std::move(set_key),
                              b::expr_bin(bin, boxed(std::move(left)), std::move(rhs)));

@@ -13,6 +13,7 @@
 #include "quarn/ecma/codegen/codegen.h"
 #include "quarn/ecma/minifier/mangle.h"
 #include "quarn/ecma/parser/parser.h"
+#include "quarn/ecma/testing/compile_scope.h"
 #include "quarn/ecma/transforms/base/fixer.h"
 #include "quarn/ecma/transforms/base/resolver.h"
 #include "quarn/ecma/visit/visit.h"
@@ -41,21 +42,9 @@ class MarkLabels final : public ast::VisitMut {
 
 std::string mangled(const std::string& code, bool side_by_side, bool marked_labels,
                     const MangleOptions& options) {
-  Globals globals;
-  auto guard = GLOBALS.enter(globals);
-  ast::Arena arena;
-  ast::ArenaScope scope(arena);
-  SourceMap cm;
-  SourceFilePtr fm = cm.new_source_file_named(FileName::anon(), code);
-  std::vector<ecma::ParseError> errors;
-  auto parsed =
-      ecma::parse_file_as_program(*fm, Syntax::make_es({}), EsVersion::EsNext, nullptr, errors);
-  EXPECT_TRUE(parsed.is_ok()) << code;
-  if (!parsed.is_ok()) return "";
-  ast::Program program = std::move(parsed).value();
-  transforms::fix_program(program, nullptr, true, false);
-  Mark unresolved = Mark::make(), top = Mark::make();
-  transforms::resolver(unresolved, top, false).visit_mut_program(program);
+  ast::testing::CompileScope unit;
+  ast::Program program = unit.program(code);
+  Mark unresolved = unit.unresolved, top = unit.top;
   if (marked_labels) MarkLabels().visit_mut_program(program);
   SyntaxContext unresolved_ctxt = SyntaxContext::empty().apply_mark(unresolved);
   if (side_by_side) {

@@ -15,6 +15,7 @@
 #include "quarn/ecma/minifier/compressor.h"
 #include "quarn/ecma/minifier/options.h"
 #include "quarn/ecma/parser/parser.h"
+#include "quarn/ecma/testing/compile_scope.h"
 #include "quarn/ecma/transforms/base/fixer.h"
 #include "quarn/ecma/transforms/base/resolver.h"
 
@@ -41,20 +42,9 @@ class Recorder final : public TraceSubscriber {
 };
 
 std::vector<std::string> compress_traced(const std::string& code, const CompressOptions& options) {
-  Globals globals;
-  auto guard = GLOBALS.enter(globals);
-  ast::Arena arena;
-  ast::ArenaScope scope(arena);
-  SourceMap cm;
-  SourceFilePtr fm = cm.new_source_file_named(FileName::anon(), code);
-  std::vector<ecma::ParseError> errors;
-  auto parsed =
-      ecma::parse_file_as_program(*fm, Syntax::make_es({}), EsVersion::EsNext, nullptr, errors);
-  EXPECT_TRUE(parsed.is_ok());
-  ast::Program program = std::move(parsed).value();
-  transforms::fix_program(program, nullptr, true, false);
-  Mark unresolved = Mark::make(), top = Mark::make();
-  transforms::resolver(unresolved, top, false).visit_mut_program(program);
+  ast::testing::CompileScope unit;
+  ast::Program program = unit.program(code);
+  Mark unresolved = unit.unresolved, top = unit.top;
   Minification mode;
   Compressor compressor(options, nullptr, mode, unresolved, top);
   Recorder recorder;

@@ -16,6 +16,7 @@
 #include "quarn/ecma/minifier/minifier.h"
 #include "quarn/ecma/minifier/options.h"
 #include "quarn/ecma/parser/parser.h"
+#include "quarn/ecma/testing/compile_scope.h"
 #include "quarn/ecma/transforms/base/fixer.h"
 #include "quarn/ecma/transforms/base/resolver.h"
 
@@ -44,25 +45,14 @@ struct Mangled {
 
 // Each call has globals of its own, as each minify call does.
 Mangled mangle(const std::string& code, const MangleNameCache& cache) {
-  Globals globals;
-  auto guard = GLOBALS.enter(globals);
-  ast::Arena arena;
-  ast::ArenaScope scope(arena);
-  SourceMap cm;
-  SourceFilePtr fm = cm.new_source_file_named(FileName::anon(), code);
-  std::vector<ecma::ParseError> errors;
-  auto parsed =
-      ecma::parse_file_as_program(*fm, Syntax::make_es({}), EsVersion::EsNext, nullptr, errors);
-  EXPECT_TRUE(parsed.is_ok());
-  ast::Program program = std::move(parsed).value();
-  transforms::fix_program(program, nullptr, true, false);
-  Mark unresolved = Mark::make(), top = Mark::make();
-  transforms::resolver(unresolved, top, false).visit_mut_program(program);
+  ast::testing::CompileScope unit;
+  ast::Program program = unit.program(code);
+  Mark unresolved = unit.unresolved, top = unit.top;
   MangleOptions mangle;
   mangle.top_level = true;
   MinifyOptions options{std::nullopt, mangle};
   ExtraOptions extra{cache, unresolved, top};
-  program = minify_program(std::move(program), cm, nullptr, nullptr, options, extra);
+  program = minify_program(std::move(program), unit.cm, nullptr, nullptr, options, extra);
   Mangled run;
   codegen::CodegenConfig cfg;
   cfg.minify = true;

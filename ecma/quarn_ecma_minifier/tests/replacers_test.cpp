@@ -21,6 +21,7 @@
 #include "quarn/ecma/minifier/minifier.h"
 #include "quarn/ecma/minifier/options.h"
 #include "quarn/ecma/parser/parser.h"
+#include "quarn/ecma/testing/compile_scope.h"
 #include "quarn/ecma/transforms/base/fixer.h"
 #include "quarn/ecma/transforms/base/hygiene.h"
 #include "quarn/ecma/transforms/base/resolver.h"
@@ -49,19 +50,8 @@ struct Outcome {
 // `f` recorded as a callee value and `x` as a dropped name; the module's
 // items after the declarations are handed to the replacer as one walk.
 Outcome replace(const std::string& code, bool on_pool) {
-  Globals globals;
-  auto guard = GLOBALS.enter(globals);
-  ast::Arena arena;
-  ast::ArenaScope scope(arena);
-  SourceMap cm;
-  SourceFilePtr fm = cm.new_source_file_named(FileName::anon(), code);
-  std::vector<ecma::ParseError> errors;
-  auto parsed =
-      ecma::parse_file_as_module(*fm, Syntax::make_es({}), EsVersion::EsNext, nullptr, errors);
-  EXPECT_TRUE(parsed.is_ok());
-  ast::Module module = std::move(parsed).value();
-  Mark unresolved = Mark::make(), top = Mark::make();
-  transforms::resolver(unresolved, top, false).visit_mut_module(module);
+  ast::testing::CompileScope unit;
+  ast::Module module = unit.module(code);
   ast::Vec<ast::ModuleItem>& items = module.body;
 
   CollectedValues c;
@@ -89,7 +79,7 @@ Outcome replace(const std::string& code, bool on_pool) {
   Names names;
   for (const ast::ModuleItem& item : items) names.visit_module_item(item);
   out.names = std::move(names.seen);
-  out.contexts = globals.context_count();
+  out.contexts = unit.globals.context_count();
   out.next_mark = Mark::make().value;
   return out;
 }
@@ -174,31 +164,20 @@ TEST(Replacers, TraceNamesEachReplacement) {
 // A whole minify call, on one thread (a unit too small to split) or with
 // its long lists on the pool, printed after hygiene.
 std::string minify(const std::string& code, bool on_pool) {
-  Globals globals;
-  auto guard = GLOBALS.enter(globals);
-  ast::Arena arena;
-  ast::ArenaScope scope(arena);
+  ast::testing::CompileScope unit;
   utils::WorkerArenas arenas;
   auto pool = utils::WORKER_ARENAS.enter(arenas);
   utils::UnitSize small{utils::kSplitBytes - 1};
   std::optional<ScopedSlot<utils::UnitSize, utils::UnitSizeTag>::Guard> one_thread;
   if (!on_pool) one_thread.emplace(&small);
-  SourceMap cm;
-  SourceFilePtr fm = cm.new_source_file_named(FileName::anon(), code);
-  std::vector<ecma::ParseError> errors;
-  auto parsed =
-      ecma::parse_file_as_program(*fm, Syntax::make_es({}), EsVersion::EsNext, nullptr, errors);
-  EXPECT_TRUE(parsed.is_ok());
-  ast::Program program = std::move(parsed).value();
-  transforms::fix_program(program, nullptr, true, false);
-  Mark unresolved = Mark::make(), top = Mark::make();
-  transforms::resolver(unresolved, top, false).visit_mut_program(program);
+  ast::Program program = unit.program(code);
+  Mark unresolved = unit.unresolved, top = unit.top;
   MinifyOptions options;
   options.compress.emplace(default_compress_options());
   options.compress->toplevel = true;
   options.mangle.emplace();
   ExtraOptions extra{nullptr, unresolved, top};
-  program = minify_program(std::move(program), cm, nullptr, nullptr, options, extra);
+  program = minify_program(std::move(program), unit.cm, nullptr, nullptr, options, extra);
   transforms::hygiene_pass().visit_mut_program(program);
   transforms::fix_program(program, nullptr, false, false);
   std::string printed;

@@ -54,4 +54,17 @@ inline const ast::Expr& last_of(const ast::SeqExpr& seq) {
   return *seq.exprs.back();
 }
 
+// The names the evaluation files read unqualified, by `using namespace`.
+namespace eval_names {
+using ast::BinaryOp;
+using ast::Expr;
+using ast::UnaryOp;
+using detail::facts_for;
+using detail::facts_kept;
+using detail::is_global;
+using detail::is_global_ident;
+using detail::last_of;
+using Kind = ast::Expr::Kind;
+}  // namespace eval_names
+
 }  // namespace quarn::utils::detail

@@ -8,15 +8,7 @@
 
 namespace quarn::utils {
 
-using ast::BinaryOp;
-using ast::Expr;
-using ast::UnaryOp;
-using detail::facts_for;
-using detail::facts_kept;
-using detail::is_global;
-using detail::is_global_ident;
-using detail::last_of;
-using Kind = ast::Expr::Kind;
+using namespace detail::eval_names;
 
 namespace {
 

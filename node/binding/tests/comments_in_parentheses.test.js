@@ -9,6 +9,7 @@ const assert = require('node:assert/strict');
 const vm = require('node:vm');
 const acorn = require('acorn');
 const quarn = require('./load.js');
+const { random } = require('../../../ecma/quarn_ecma_transforms_testing/node/random_programs.js');
 
 const editions = { es5: 5, es2015: 2015, es2017: 2017, esnext: 'latest' };
 
@@ -99,19 +100,6 @@ test('an argument that assigns to a pattern loads in V8', () => {
     for (const r of list) r.release();
   }
 });
-
-// mulberry32: small, and the same on every platform.
-function random(seed) {
-  let s = seed >>> 0;
-  const next = () => {
-    s = (s + 0x6d2b79f5) | 0;
-    let t = Math.imul(s ^ (s >>> 15), 1 | s);
-    t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-  const r = { int: (n) => Math.floor(next() * n), pick: (a) => a[r.int(a.length)] };
-  return r;
-}
 
 // A comment, or none; most of them end a line.
 const comments = ['', '', '// c\n', '/* c\n */', '/* c */', '// a\n/* b */', '/*\n*/ // d\n'];

@@ -6,32 +6,17 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
 const Module = require('node:module');
 const { Compiler } = require('./load.js');
+const support = require('../../../ecma/quarn_ecma_transforms_testing/node/addon_support.js');
 
-const root = path.join(__dirname, '..', '..', '..');
-const typescriptDir = path.join(root, 'node_modules', 'typescript');
 const typescript = () => {
-  if (!fs.existsSync(typescriptDir)) {
-    if (process.env.CI) throw new Error('typescript is not installed');
-    return null;
-  }
-  return require(typescriptDir);
+  const dir = support.peer('typescript');
+  return dir && require(dir);
 };
-
-const compile = (options, file, code) => {
-  const c = new Compiler({ quarn: JSON.stringify({ quarnrc: false, ...options }), extensions: {} });
-  try {
-    return c.transformSync(file, code).code;
-  } finally {
-    c.release();
-  }
-};
-
-const tmp = fs.realpathSync(fs.mkdtempSync(path.join(os.tmpdir(), 'quarn-paths-')));
-process.on('exit', () => fs.rmSync(tmp, { recursive: true, force: true }));
+const compile = support.compileWith(Compiler);
+const { tmp } = support.scratch('quarn-paths-');
 const writeTree = (dir, files) => {
   for (const [file, code] of Object.entries(files)) {
     fs.mkdirSync(path.dirname(path.join(dir, file)), { recursive: true });

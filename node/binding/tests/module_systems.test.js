@@ -7,46 +7,20 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
 const vm = require('node:vm');
 const { pathToFileURL } = require('node:url');
 const { Compiler, sanitized } = require('./load.js');
+const support = require('../../../ecma/quarn_ecma_transforms_testing/node/addon_support.js');
 
-const root = path.join(__dirname, '..', '..', '..');
-const nodeModules = path.join(root, 'node_modules');
-const peer = (name) => {
-  const dir = path.join(nodeModules, name);
-  if (!fs.existsSync(dir)) {
-    if (process.env.CI) throw new Error(`${name} is not installed`);
-    return null;
-  }
-  return dir;
-};
-
-const compile = (options, file, code) => {
-  const c = new Compiler({ quarn: JSON.stringify({ quarnrc: false, ...options }), extensions: {} });
-  try {
-    return c.transformSync(file, code).code;
-  } finally {
-    c.release();
-  }
-};
+const { peer } = support;
+const compile = support.compileWith(Compiler);
 
 // The fixtures: every module logs into the shared log of log.js.
 const { fixtures } = require('./module_fixtures.js');
 const esFiles = Object.keys(fixtures).filter((f) => f.endsWith('.js'));
 
-const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'quarn-modules-'));
-process.on('exit', () => fs.rmSync(tmp, { recursive: true, force: true }));
-
-const writeDir = (name, files, type) => {
-  const dir = path.join(tmp, name);
-  fs.mkdirSync(dir, { recursive: true });
-  if (type) fs.writeFileSync(path.join(dir, 'package.json'), JSON.stringify({ type }));
-  for (const [file, code] of Object.entries(files)) fs.writeFileSync(path.join(dir, file), code);
-  return dir;
-};
+const { tmp, writeDir } = support.scratch('quarn-modules-');
 
 let nativeLog;
 const native = async () => {

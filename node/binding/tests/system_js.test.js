@@ -6,41 +6,18 @@
 // publication of every change of an exported binding.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
 const { pathToFileURL } = require('node:url');
 const { Compiler } = require('./load.js');
+const support = require('../../../ecma/quarn_ecma_transforms_testing/node/addon_support.js');
 const { fixtures } = require('./module_fixtures.js');
 
-const root = path.join(__dirname, '..', '..', '..');
-const loaderDir = path.join(root, 'node_modules', 'systemjs');
 const loader = () => {
-  if (!fs.existsSync(loaderDir)) {
-    if (process.env.CI) throw new Error('systemjs is not installed');
-    return null;
-  }
-  return require(loaderDir);
+  const dir = support.peer('systemjs');
+  return dir && require(dir);
 };
-
-const compile = (options, file, code) => {
-  const c = new Compiler({ quarn: JSON.stringify({ quarnrc: false, ...options }), extensions: {} });
-  try {
-    return c.transformSync(file, code).code;
-  } finally {
-    c.release();
-  }
-};
-
-const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'quarn-systemjs-'));
-process.on('exit', () => fs.rmSync(tmp, { recursive: true, force: true }));
-const writeDir = (name, files, type) => {
-  const dir = path.join(tmp, name);
-  fs.mkdirSync(dir, { recursive: true });
-  if (type) fs.writeFileSync(path.join(dir, 'package.json'), JSON.stringify({ type }));
-  for (const [file, code] of Object.entries(files)) fs.writeFileSync(path.join(dir, file), code);
-  return dir;
-};
+const compile = support.compileWith(Compiler);
+const { writeDir } = support.scratch('quarn-systemjs-');
 
 // A CommonJS module as the loader sees it: its exports object as the default,
 // its properties as named exports (what Node gives an ES module importing it).

@@ -407,19 +407,18 @@ class V8Engine final : public Engine {
  public:
   std::shared_ptr<const Module> compile(std::span<const uint8_t> bytes,
                                         std::string& error) override {
-    ThreadIsolate* t = thread_isolate(error);
-    if (t == nullptr) return nullptr;
-    Entered entered(*t);
-    v8::Isolate* isolate = entered.isolate();
-    v8::Local<v8::Context> context = v8::Context::New(isolate);
-    v8::Context::Scope context_scope(context);
-    v8::TryCatch try_catch(isolate);
-    v8::Local<v8::WasmModuleObject> module;
-    if (!v8::WasmModuleObject::Compile(isolate, {bytes.data(), bytes.size()}).ToLocal(&module)) {
-      error = exception_text(isolate, try_catch);
-      return nullptr;
-    }
-    return std::make_shared<V8Module>(module->GetCompiledModule());
+    return in_fresh_context(
+        error,
+        [&](ThreadIsolate&, v8::Isolate* isolate, v8::Local<v8::Context>,
+            v8::TryCatch& try_catch) -> std::shared_ptr<const Module> {
+          v8::Local<v8::WasmModuleObject> module;
+          if (!v8::WasmModuleObject::Compile(isolate, {bytes.data(), bytes.size()})
+                   .ToLocal(&module)) {
+            error = exception_text(isolate, try_catch);
+            return nullptr;
+          }
+          return std::make_shared<V8Module>(module->GetCompiledModule());
+        });
   }
 
   std::vector<uint8_t> serialize(const Module& module) override {
@@ -432,45 +431,44 @@ class V8Engine final : public Engine {
   std::shared_ptr<const Module> deserialize(std::span<const uint8_t> form,
                                             std::span<const uint8_t> bytes,
                                             std::string& error) override {
-    ThreadIsolate* t = thread_isolate(error);
-    if (t == nullptr) return nullptr;
-    Entered entered(*t);
-    v8::Isolate* isolate = entered.isolate();
-    v8::Local<v8::Context> context = v8::Context::New(isolate);
-    v8::Context::Scope context_scope(context);
-    v8::TryCatch try_catch(isolate);
-    ReadBack job{form, bytes};
-    v8::Local<v8::Value> wasm, compile_streaming, promise_value;
-    v8::Local<v8::Value> argument = v8::External::New(isolate, &job);
-    if (!context->Global()->Get(context, v8_text(isolate, "WebAssembly")).ToLocal(&wasm) ||
-        !wasm->IsObject() ||
-        !wasm.As<v8::Object>()
-             ->Get(context, v8_text(isolate, "compileStreaming"))
-             .ToLocal(&compile_streaming) ||
-        !compile_streaming->IsFunction() ||
-        !compile_streaming.As<v8::Function>()
-             ->Call(context, wasm, 1, &argument)
-             .ToLocal(&promise_value) ||
-        !promise_value->IsPromise()) {
-      error = "the engine cannot read a compiled module back";
-      return nullptr;
-    }
-    v8::Local<v8::Promise> promise = promise_value.As<v8::Promise>();
-    // Settled by tasks V8 posts to this isolate; reading a module back runs
-    // no compilation, so a few rounds settle it.
-    for (int round = 0; round < 100000 && promise->State() == v8::Promise::kPending; ++round) {
-      isolate->PerformMicrotaskCheckpoint();
-      t->delegate.queue->run_pending();
-      if (promise->State() == v8::Promise::kPending && round > 100) std::this_thread::yield();
-    }
-    if (!job.accepted || promise->State() != v8::Promise::kFulfilled ||
-        !promise->Result()->IsWasmModuleObject()) {
-      error = job.accepted ? "the engine refused the compiled module"
-                           : "the compiled module is not of this engine";
-      return nullptr;
-    }
-    return std::make_shared<V8Module>(
-        promise->Result().As<v8::WasmModuleObject>()->GetCompiledModule());
+    return in_fresh_context(
+        error,
+        [&](ThreadIsolate& t, v8::Isolate* isolate, v8::Local<v8::Context> context,
+            v8::TryCatch&) -> std::shared_ptr<const Module> {
+          ReadBack job{form, bytes};
+          v8::Local<v8::Value> wasm, compile_streaming, promise_value;
+          v8::Local<v8::Value> argument = v8::External::New(isolate, &job);
+          if (!context->Global()->Get(context, v8_text(isolate, "WebAssembly")).ToLocal(&wasm) ||
+              !wasm->IsObject() ||
+              !wasm.As<v8::Object>()
+                   ->Get(context, v8_text(isolate, "compileStreaming"))
+                   .ToLocal(&compile_streaming) ||
+              !compile_streaming->IsFunction() ||
+              !compile_streaming.As<v8::Function>()
+                   ->Call(context, wasm, 1, &argument)
+                   .ToLocal(&promise_value) ||
+              !promise_value->IsPromise()) {
+            error = "the engine cannot read a compiled module back";
+            return nullptr;
+          }
+          v8::Local<v8::Promise> promise = promise_value.As<v8::Promise>();
+          // Settled by tasks V8 posts to this isolate; reading a module back runs
+          // no compilation, so a few rounds settle it.
+          for (int round = 0; round < 100000 && promise->State() == v8::Promise::kPending;
+               ++round) {
+            isolate->PerformMicrotaskCheckpoint();
+            t.delegate.queue->run_pending();
+            if (promise->State() == v8::Promise::kPending && round > 100) std::this_thread::yield();
+          }
+          if (!job.accepted || promise->State() != v8::Promise::kFulfilled ||
+              !promise->Result()->IsWasmModuleObject()) {
+            error = job.accepted ? "the engine refused the compiled module"
+                                 : "the compiled module is not of this engine";
+            return nullptr;
+          }
+          return std::make_shared<V8Module>(
+              promise->Result().As<v8::WasmModuleObject>()->GetCompiledModule());
+        });
   }
 
   std::unique_ptr<Instance> instantiate(const Module& module, std::span<const HostImport> imports,
@@ -480,6 +478,21 @@ class V8Engine final : public Engine {
     auto instance = std::make_unique<V8Instance>(*t, imports);
     if (!instance->start(static_cast<const V8Module&>(module), error)) return nullptr;
     return instance;
+  }
+
+ private:
+  // `f(thread, isolate, context, try_catch)` inside a fresh context of this
+  // thread's isolate; null, with `error` set, when the thread has none.
+  template <class F>
+  static std::shared_ptr<const Module> in_fresh_context(std::string& error, F&& f) {
+    ThreadIsolate* t = thread_isolate(error);
+    if (t == nullptr) return nullptr;
+    Entered entered(*t);
+    v8::Isolate* isolate = entered.isolate();
+    v8::Local<v8::Context> context = v8::Context::New(isolate);
+    v8::Context::Scope context_scope(context);
+    v8::TryCatch try_catch(isolate);
+    return f(*t, isolate, context, try_catch);
   }
 };
 

@@ -6,6 +6,7 @@
 #include "quarn/ecma/ast/build_shorthands.h"
 #include "quarn/ecma/ast/deep.h"
 #include "quarn/ecma/transforms/base/helpers/helpers.h"
+#include "quarn/ecma/utils/assign_op.h"
 
 namespace quarn::compat::es2015::generator_impl {
 
@@ -362,47 +363,7 @@ void GeneratorLowering::lower_assign(ast::Expr& e) {
     // the compound assignment does, then combined and stored.
     ast::Ident old = cache_expression(std::move(*target_expr));
     visit_mut_expr(*a.right);
-    ast::BinaryOp op = ast::BinaryOp::Add;
-    switch (a.op) {
-      case ast::AssignOp::AddAssign:
-        op = ast::BinaryOp::Add;
-        break;
-      case ast::AssignOp::SubAssign:
-        op = ast::BinaryOp::Sub;
-        break;
-      case ast::AssignOp::MulAssign:
-        op = ast::BinaryOp::Mul;
-        break;
-      case ast::AssignOp::DivAssign:
-        op = ast::BinaryOp::Div;
-        break;
-      case ast::AssignOp::ModAssign:
-        op = ast::BinaryOp::Mod;
-        break;
-      case ast::AssignOp::LShiftAssign:
-        op = ast::BinaryOp::LShift;
-        break;
-      case ast::AssignOp::RShiftAssign:
-        op = ast::BinaryOp::RShift;
-        break;
-      case ast::AssignOp::ZeroFillRShiftAssign:
-        op = ast::BinaryOp::ZeroFillRShift;
-        break;
-      case ast::AssignOp::BitOrAssign:
-        op = ast::BinaryOp::BitOr;
-        break;
-      case ast::AssignOp::BitXorAssign:
-        op = ast::BinaryOp::BitXor;
-        break;
-      case ast::AssignOp::BitAndAssign:
-        op = ast::BinaryOp::BitAnd;
-        break;
-      case ast::AssignOp::ExpAssign:
-        op = ast::BinaryOp::Exp;
-        break;
-      default:
-        QUARN_UNREACHABLE();
-    }
+    ast::BinaryOp op = utils::compound_binary_op(a.op);
     a.right = boxed(b::expr_bin(op, boxed(ast::Expr(old)), ast::take(a.right)));
     a.op = ast::AssignOp::Assign;
     return;

@@ -10,6 +10,7 @@
 #include "optimizer.h"
 #include "quarn/ecma/ast/build_shorthands.h"
 #include "quarn/ecma/ast/deep.h"
+#include "quarn/ecma/utils/assign_op.h"
 
 namespace quarn::minifier::full {
 
@@ -264,45 +265,6 @@ void FullOptimizer::merge_null_undefined_checks(ast::BinExpr& n) {
   }
 }
 
-namespace {
-
-std::optional<BinaryOp> binary_of(ast::AssignOp op) {
-  switch (op) {
-    case ast::AssignOp::AddAssign:
-      return BinaryOp::Add;
-    case ast::AssignOp::SubAssign:
-      return BinaryOp::Sub;
-    case ast::AssignOp::MulAssign:
-      return BinaryOp::Mul;
-    case ast::AssignOp::DivAssign:
-      return BinaryOp::Div;
-    case ast::AssignOp::ModAssign:
-      return BinaryOp::Mod;
-    case ast::AssignOp::LShiftAssign:
-      return BinaryOp::LShift;
-    case ast::AssignOp::RShiftAssign:
-      return BinaryOp::RShift;
-    case ast::AssignOp::ZeroFillRShiftAssign:
-      return BinaryOp::ZeroFillRShift;
-    case ast::AssignOp::BitOrAssign:
-      return BinaryOp::BitOr;
-    case ast::AssignOp::BitXorAssign:
-      return BinaryOp::BitXor;
-    case ast::AssignOp::BitAndAssign:
-      return BinaryOp::BitAnd;
-    case ast::AssignOp::AndAssign:
-      return BinaryOp::LogicalAnd;
-    case ast::AssignOp::OrAssign:
-      return BinaryOp::LogicalOr;
-    case ast::AssignOp::NullishAssign:
-      return BinaryOp::NullishCoalescing;
-    default:
-      return std::nullopt;
-  }
-}
-
-}  // namespace
-
 // Whether nothing can read the local once the function has left: a `var`
 // (or a parameter `arguments` does not show) of this very function that no
 // closure, eval or with reaches.
@@ -338,8 +300,8 @@ bool FullOptimizer::drop_assignment_before_exit(Expr& e) {
     changed_ = true;
     return true;
   }
-  std::optional<BinaryOp> op = binary_of(a->op);
-  if (!op || !target || !dead_after_exit(*target)) return false;
+  std::optional<BinaryOp> op = utils::binary_op_of(a->op);
+  if (!op || *op == BinaryOp::Exp || !target || !dead_after_exit(*target)) return false;
   const ast::Ident& id = *target;
   Span span = a->span;
   ast::Box<Expr> left = b::boxed(b::expr_ident(id.sym, {.span = id.span, .ctxt = id.ctxt}));

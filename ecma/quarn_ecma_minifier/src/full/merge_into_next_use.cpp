@@ -12,6 +12,7 @@
 #include "optimizer.h"
 #include "quarn/ecma/ast/build_shorthands.h"
 #include "quarn/ecma/minifier/util.h"
+#include "quarn/ecma/utils/assign_op.h"
 #include "quarn/ecma/utils/ident_visitors.h"
 
 namespace quarn::minifier::full {
@@ -507,46 +508,6 @@ template void FullOptimizer::merge_runs_across_statements(ast::Vec<ast::ModuleIt
 
 namespace {
 
-// The binary operator a compound assignment applies.
-std::optional<ast::BinaryOp> operator_of(ast::AssignOp op) {
-  using A = ast::AssignOp;
-  using B = ast::BinaryOp;
-  switch (op) {
-    case A::AddAssign:
-      return B::Add;
-    case A::SubAssign:
-      return B::Sub;
-    case A::MulAssign:
-      return B::Mul;
-    case A::DivAssign:
-      return B::Div;
-    case A::ModAssign:
-      return B::Mod;
-    case A::LShiftAssign:
-      return B::LShift;
-    case A::RShiftAssign:
-      return B::RShift;
-    case A::ZeroFillRShiftAssign:
-      return B::ZeroFillRShift;
-    case A::BitOrAssign:
-      return B::BitOr;
-    case A::BitXorAssign:
-      return B::BitXor;
-    case A::BitAndAssign:
-      return B::BitAnd;
-    case A::ExpAssign:
-      return B::Exp;
-    case A::AndAssign:
-      return B::LogicalAnd;
-    case A::OrAssign:
-      return B::LogicalOr;
-    case A::NullishAssign:
-      return B::NullishCoalescing;
-    default:
-      return std::nullopt;
-  }
-}
-
 // The only read of a name in an expression, when it always runs and all
 // that runs before it in the expression only reads names nobody else can
 // see, literals, or makes functions: moving a value to that read then
@@ -759,7 +720,7 @@ bool FullOptimizer::merge_assignment_into(Expr& a, Expr& b) {
         next->right = bd::boxed(bd::expr_seq({.exprs = std::move(exprs)}));
       }
     } else {
-      std::optional<ast::BinaryOp> op = operator_of(next->op);
+      std::optional<ast::BinaryOp> op = utils::binary_op_of(next->op);
       if (!op) {
         assign->right = std::move(v);
         return false;

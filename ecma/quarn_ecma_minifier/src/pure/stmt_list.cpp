@@ -21,27 +21,8 @@ namespace {
 // nest of blocks asks a bounded question, not one as deep as the nest.
 bool leaves_within(const ast::Stmt& s, int depth) {
   if (depth <= 0) return false;
-  const ast::Stmt* cur = &s;
-  while (cur->is_if()) {
-    const ast::IfStmt& i = cur->as_if();
-    if (!i.alt || !leaves_within(*i.cons, depth - 1)) return false;
-    cur = &**i.alt;
-  }
-  switch (cur->kind()) {
-    case ast::Stmt::Kind::Return:
-    case ast::Stmt::Kind::Throw:
-    case ast::Stmt::Kind::Break:
-    case ast::Stmt::Kind::Continue:
-      return true;
-    case ast::Stmt::Kind::Block: {
-      const ast::Vec<ast::Stmt>& stmts = cur->as_block().stmts;
-      for (uint32_t i = stmts.size(); i-- > 0;)
-        if (leaves_within(stmts[i], depth - 1)) return true;
-      return false;
-    }
-    default:
-      return false;
-  }
+  return utils::terminates_by(
+      s, [depth](const ast::Stmt& inner) { return leaves_within(inner, depth - 1); });
 }
 constexpr int kLeaveDepth = 64;
 

@@ -5,13 +5,13 @@
 //
 //   inject_tool --module|--script --external|--inline FILE
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "helpers/helper_test_util.h"
+#include "quarn/ecma/testing/tool.h"
 #include "quarn/ecma/transforms/base/helpers/inject_helpers.h"
 
 namespace {
@@ -25,16 +25,12 @@ int run(int argc, char** argv) {
   }
   bool module = std::string_view(argv[1]) == "--module";
   bool external = std::string_view(argv[2]) == "--external";
-  std::ifstream in(argv[3], std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "inject_tool: cannot read %s\n", argv[3]);
-    return 2;
-  }
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::optional<std::string> text = ast::testing::read_tool_input("inject_tool", argv[3]);
+  if (!text) return 2;
   helpers::testing::Compilation compilation;
   Mark unresolved = Mark::make();
   helpers::Helpers record = helpers::new_helpers(external);
-  ast::Program program = helpers::testing::parse_program(text, module);
+  ast::Program program = helpers::testing::parse_program(*text, module);
   std::string out = helpers::HELPERS.set(record, [&] {
     helpers::testing::simulate_requests(program, "_");
     helpers::InjectHelpers pass = helpers::inject_helpers(unresolved);
@@ -48,10 +44,5 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  try {
-    return run(argc, argv);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "inject_tool: %s\n", e.what());
-    return 3;
-  }
+  return quarn::ast::testing::tool_main("inject_tool", run, argc, argv);
 }

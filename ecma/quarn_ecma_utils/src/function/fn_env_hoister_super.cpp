@@ -4,6 +4,7 @@
 
 #include "build.h"
 #include "quarn/ecma/ast/build_shorthands.h"
+#include "quarn/ecma/utils/assign_op.h"
 #include "quarn/ecma/utils/function/fn_env_hoister.h"
 
 namespace quarn::utils {
@@ -35,45 +36,6 @@ ast::Box<ast::Expr> assign_to(const ast::Ident& target, ast::Box<ast::Expr> valu
 // The super access of a callee, parentheses looked through.
 ast::SuperPropExpr& super_of(ast::Expr& e) {
   return ast::unwrap_parens(e).as_super_prop();
-}
-
-// The binary operator of a compound assignment.
-ast::BinaryOp binary_of(ast::AssignOp op) {
-  switch (op) {
-    case ast::AssignOp::AddAssign:
-      return ast::BinaryOp::Add;
-    case ast::AssignOp::SubAssign:
-      return ast::BinaryOp::Sub;
-    case ast::AssignOp::MulAssign:
-      return ast::BinaryOp::Mul;
-    case ast::AssignOp::DivAssign:
-      return ast::BinaryOp::Div;
-    case ast::AssignOp::ModAssign:
-      return ast::BinaryOp::Mod;
-    case ast::AssignOp::LShiftAssign:
-      return ast::BinaryOp::LShift;
-    case ast::AssignOp::RShiftAssign:
-      return ast::BinaryOp::RShift;
-    case ast::AssignOp::ZeroFillRShiftAssign:
-      return ast::BinaryOp::ZeroFillRShift;
-    case ast::AssignOp::BitOrAssign:
-      return ast::BinaryOp::BitOr;
-    case ast::AssignOp::BitXorAssign:
-      return ast::BinaryOp::BitXor;
-    case ast::AssignOp::BitAndAssign:
-      return ast::BinaryOp::BitAnd;
-    case ast::AssignOp::ExpAssign:
-      return ast::BinaryOp::Exp;
-    case ast::AssignOp::AndAssign:
-      return ast::BinaryOp::LogicalAnd;
-    case ast::AssignOp::OrAssign:
-      return ast::BinaryOp::LogicalOr;
-    case ast::AssignOp::NullishAssign:
-      return ast::BinaryOp::NullishCoalescing;
-    case ast::AssignOp::Assign:
-      break;
-  }
-  QUARN_UNREACHABLE();
 }
 
 bool is_logical(ast::AssignOp op) {
@@ -131,10 +93,10 @@ void FnEnvHoister::rewrite_super_assign(ast::Expr& e) {
     if (is_logical(op)) {
       // a ||= v assigns only when a is falsy: a || set(v).
       ast::Box<ast::Expr> write = boxed(build::call_ident(setter, args_of(std::move(value))));
-      e = b::expr_bin(binary_of(op), std::move(read), std::move(write), {.span = span});
+      e = b::expr_bin(compound_binary_op(op), std::move(read), std::move(write), {.span = span});
     } else {
       ast::Box<ast::Expr> combined =
-          boxed(b::expr_bin(binary_of(op), std::move(read), std::move(value)));
+          boxed(b::expr_bin(compound_binary_op(op), std::move(read), std::move(value)));
       e = build::call_ident(setter, args_of(std::move(combined)), span);
     }
   } else {
@@ -148,11 +110,11 @@ void FnEnvHoister::rewrite_super_assign(ast::Expr& e) {
           boxed(build::call_ident(getter, args_of(assign_to(tmp, std::move(key)))));
       ast::Box<ast::Expr> write =
           boxed(build::call_ident(setter, args_of(build::ident_expr(tmp), std::move(value))));
-      e = b::expr_bin(binary_of(op), std::move(read), std::move(write), {.span = span});
+      e = b::expr_bin(compound_binary_op(op), std::move(read), std::move(write), {.span = span});
     } else {
       ast::Box<ast::Expr> read = boxed(build::call_ident(getter, args_of(build::ident_expr(tmp))));
       ast::Box<ast::Expr> combined =
-          boxed(b::expr_bin(binary_of(op), std::move(read), std::move(value)));
+          boxed(b::expr_bin(compound_binary_op(op), std::move(read), std::move(value)));
       e = build::call_ident(setter, args_of(assign_to(tmp, std::move(key)), std::move(combined)),
                             span);
     }

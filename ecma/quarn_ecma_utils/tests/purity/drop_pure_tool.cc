@@ -8,18 +8,10 @@
 //   drop_pure_tool --twice FILE      evaluates every largest expression it
 //                                    calls pure twice: E becomes (E, E)
 #include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <memory>
+#include <optional>
 #include <string>
-#include <vector>
 
-#include "quarn/common/hygiene.h"
-#include "quarn/common/source_file.h"
-#include "quarn/ecma/ast/arena.h"
-#include "quarn/ecma/codegen/codegen.h"
-#include "quarn/ecma/parser/parser.h"
-#include "quarn/ecma/transforms/base/resolver.h"
+#include "quarn/ecma/testing/tool.h"
 #include "quarn/ecma/utils/eval.h"
 #include "quarn/ecma/visit/visit.h"
 
@@ -119,58 +111,27 @@ int run(int argc, char** argv) {
     std::fputs("usage: drop_pure_tool [--twice] FILE\n", stderr);
     return 2;
   }
-  const char* path = argv[argc - 1];
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "drop_pure_tool: cannot read %s\n", path);
-    return 2;
-  }
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  Globals globals;
-  auto g = GLOBALS.enter(globals);
-  ast::Arena arena;
-  ast::ArenaScope scope(arena);
-  auto name = std::make_shared<const FileName>(FileName::real(path));
-  SourceFile file(name, false, name, std::make_shared<const std::string>(text), BytePos(1));
-  std::vector<ecma::ParseError> errors;
-  auto parsed = ecma::parse_file_as_script(file, Syntax(), EsVersion::EsNext, nullptr, errors);
-  if (!parsed.is_ok() || !errors.empty()) {
-    std::fputs("drop_pure_tool: syntax error\n", stderr);
-    return 1;
-  }
-  ast::Program program(std::move(parsed).value());
-  Mark unresolved = Mark::make();
-  transforms::ScopeResolver resolver(unresolved, Mark::make(), false);
-  resolver.visit_mut_program(program);
-  utils::EvalContext ctx;
-  ctx.unresolved_ctxt = SyntaxContext::empty().apply_mark(unresolved);
   int changes = 0;
-  if (twice) {
-    TwicePure pass(ctx);
-    pass.visit_mut_program(program);
-    changes = pass.doubled;
-  } else {
-    DropPure pass(ctx);
-    pass.visit_mut_program(program);
-    changes = pass.removed;
-  }
-  std::string out;
-  if (!codegen::print_program(codegen::CodegenConfig{}, nullptr, nullptr, program, out).is_ok()) {
-    std::fputs("drop_pure_tool: print error\n", stderr);
-    return 1;
-  }
-  std::fwrite(out.data(), 1, out.size(), stdout);
-  std::fprintf(stderr, "%d\n", changes);
-  return 0;
+  int status = ast::testing::rewrite_script("drop_pure_tool", argv[argc - 1],
+                                            [&](ast::Program& program, SyntaxContext unresolved) {
+                                              utils::EvalContext ctx;
+                                              ctx.unresolved_ctxt = unresolved;
+                                              if (twice) {
+                                                TwicePure pass(ctx);
+                                                pass.visit_mut_program(program);
+                                                changes = pass.doubled;
+                                              } else {
+                                                DropPure pass(ctx);
+                                                pass.visit_mut_program(program);
+                                                changes = pass.removed;
+                                              }
+                                            });
+  if (status == 0) std::fprintf(stderr, "%d\n", changes);
+  return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  try {
-    return run(argc, argv);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "drop_pure_tool: %s\n", e.what());
-    return 3;
-  }
+  return quarn::ast::testing::tool_main("drop_pure_tool", run, argc, argv);
 }

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "quarn/ecma/ast/arena.h"
 #include "quarn/ecma/codegen/codegen.h"
 #include "quarn/ecma/parser/parser.h"
+#include "quarn/ecma/testing/tool.h"
 #include "quarn/ecma/transforms/base/hygiene.h"
 #include "quarn/ecma/transforms/base/resolver.h"
 #include "quarn/ecma/visit/visit.h"
@@ -103,14 +105,10 @@ int run(int argc, char** argv) {
     return 2;
   }
   for (; i < argc; i += 2) {
-    std::ifstream in(argv[i], std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "hygiene_tool: cannot read %s\n", argv[i]);
-      return 2;
-    }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::optional<std::string> text = ast::testing::read_tool_input("hygiene_tool", argv[i]);
+    if (!text) return 2;
     std::string out;
-    if (!transform(text, opts, out)) {
+    if (!transform(*text, opts, out)) {
       std::fprintf(stderr, "hygiene_tool: %s does not parse\n", argv[i]);
       return 1;
     }
@@ -127,10 +125,5 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  try {
-    return run(argc, argv);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "hygiene_tool: %s\n", e.what());
-    return 3;
-  }
+  return quarn::ast::testing::tool_main("hygiene_tool", run, argc, argv);
 }

@@ -77,10 +77,6 @@ void DeadBranchRemover::visit_mut_class(ast::Class& n) {
 
 namespace {
 
-bool is_global_undefined(const Expr& e, const utils::EvalContext& ctx) {
-  return utils::expr_is_global_ref_to(e, ctx, "undefined");
-}
-
 // The residue of the expressions' side effects, one expression or a sequence.
 // What a value nobody reads runs, as this pass counts it: conversions run
 // code, a read of a declared name stays (it throws in a `let`'s dead zone;
@@ -785,7 +781,7 @@ void DeadBranchRemover::visit_mut_expr(Expr& e) {
       case Expr::Kind::Cond: {
         ast::CondExpr& c = e.as_cond();
         auto undefined_like = [&](const Expr& x) {
-          return is_global_undefined(x, ctx_) ||
+          return utils::is_global_undefined(x, ctx_) ||
                  (x.is_unary() && x.as_unary().op == ast::UnaryOp::Void &&
                   !utils::expr_may_have_side_effects(*x.as_unary().arg, ctx_,
                                                      utils::Conversions::Run));
@@ -823,8 +819,9 @@ bool is_anonymous_function(const Expr& e) {
 }
 
 bool undefined_default(const Expr& d, const utils::EvalContext& ctx) {
-  return is_global_undefined(d, ctx) || (d.is_unary() && d.as_unary().op == ast::UnaryOp::Void &&
-                                         utils::node_is_literal(*d.as_unary().arg));
+  return utils::is_global_undefined(d, ctx) ||
+         (d.is_unary() && d.as_unary().op == ast::UnaryOp::Void &&
+          utils::node_is_literal(*d.as_unary().arg));
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ bool is_str_null_num(const Expr& e) {
 
 bool is_constant(const Expr& e, const utils::EvalContext& ctx) {
   return is_str_null_num(e) || utils::expr_is_global_ref_to(e, ctx, "NaN") ||
-         utils::expr_is_global_ref_to(e, ctx, "undefined");
+         utils::is_global_undefined(e, ctx);
 }
 
 enum class Match { Yes, No, NonConstant };
@@ -60,8 +60,8 @@ Match match_case(const Expr& test, const Expr& disc, const utils::EvalContext& c
     }
   }
   if (utils::expr_is_global_ref_to(test, ctx, "NaN")) return Match::No;
-  if (utils::expr_is_global_ref_to(test, ctx, "undefined"))
-    return utils::expr_is_global_ref_to(disc, ctx, "undefined") ? Match::Yes : Match::No;
+  if (utils::is_global_undefined(test, ctx))
+    return utils::is_global_undefined(disc, ctx) ? Match::Yes : Match::No;
   return Match::NonConstant;
 }
 

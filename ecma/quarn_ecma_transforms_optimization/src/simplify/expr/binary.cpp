@@ -459,7 +459,7 @@ void ExprSimplifier::fold_binary(Expr& e) {
              (x->as_unary().op == ast::UnaryOp::Bang || x->as_unary().op == ast::UnaryOp::Minus ||
               x->as_unary().op == ast::UnaryOp::Void))
         x = &*x->as_unary().arg;
-      bool primitive = utils::expr_is_global_ref_to(*x, ctx_, "undefined") ||
+      bool primitive = utils::is_global_undefined(*x, ctx_) ||
                        utils::expr_is_global_ref_to(*x, ctx_, "Infinity") ||
                        utils::expr_is_global_ref_to(*x, ctx_, "NaN") ||
                        (x->is_lit() && (x->as_lit().is_str() || x->as_lit().is_bool() ||

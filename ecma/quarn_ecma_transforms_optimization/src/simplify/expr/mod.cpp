@@ -128,7 +128,7 @@ void ExprSimplifier::visit_mut_pat(ast::Pat& p) {
   if (!p.is_assign()) return;
   const Expr& d = *p.as_assign().right;
   bool undefined_default =
-      utils::expr_is_global_ref_to(d, ctx_, "undefined") ||
+      utils::is_global_undefined(d, ctx_) ||
       (d.is_unary() && d.as_unary().op == ast::UnaryOp::Void &&
        !utils::expr_may_have_side_effects(*d.as_unary().arg, ctx_, utils::Conversions::Run));
   if (undefined_default) {
@@ -470,7 +470,7 @@ void ExprSimplifier::fold_unary(Expr& e, const Expr* unknown_bang) {
           break;
         case Expr::Kind::Ident:
           // Only the global: a local `undefined` may hold anything.
-          if (utils::expr_is_global_ref_to(arg, ctx_, "undefined")) name = "undefined";
+          if (utils::is_global_undefined(arg, ctx_)) name = "undefined";
           break;
         case Expr::Kind::Lit: {
           const ast::Lit& l = arg.as_lit();

@@ -107,6 +107,10 @@ bool may_be_bigint(const ast::Expr& e);
 
 // `e` is the identifier `name` in the unresolved context.
 bool expr_is_global_ref_to(const ast::Expr& e, const EvalContext& ctx, std::string_view name);
+// `e` is the global `undefined`, not a binding of that name.
+inline bool is_global_undefined(const ast::Expr& e, const EvalContext& ctx) {
+  return expr_is_global_ref_to(e, ctx, "undefined");
+}
 bool expr_always_string(const ast::Expr& e);
 ast::Id atom_into_id(Atom name);
 
