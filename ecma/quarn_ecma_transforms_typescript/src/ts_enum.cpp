@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "build.h"
+#include "expr_children.h"
 #include "lowering.h"
 #include "quarn/ecma/ast/deep.h"
 #include "quarn/ecma/utils/js_number.h"
@@ -306,7 +307,7 @@ class EnumInliner final : public LeafSkippingVisitMut<VisitMut> {
         break;
       default:
         // The commonest kinds hold no place of an enum read of their own:
-        // their parts are walked directly, in the generic walk's order.
+        // their parts are walked directly, through the schema's child walks.
         deep([&] { visit_children(e); });
         return;
     }
@@ -346,38 +347,25 @@ class EnumInliner final : public LeafSkippingVisitMut<VisitMut> {
                    [this](Expr& x) { visit_mut_expr(x); }};
   }
 
-  void visit_children(Expr& e) {
+  [[gnu::flatten]] void visit_children(Expr& e) {
     switch (e.kind()) {
-      case Expr::Kind::Call: {
-        CallExpr& c = e.as_call();
-        if (c.type_args) break;
-        if (Box<Expr>* callee = c.callee.get_expr()) visit_mut_expr(**callee);
-        for (ExprOrSpread& a : c.args) visit_mut_expr(*a.expr);
-        return;
-      }
+      case Expr::Kind::Call:
+        if (e.as_call().type_args) break;
+        return visit_expr_children(*this, e.as_call());
       case Expr::Kind::Paren:
-        return visit_mut_expr(*e.as_paren().expr);
+        return visit_expr_children(*this, e.as_paren());
       case Expr::Kind::Unary:
-        return visit_mut_expr(*e.as_unary().arg);
+        return visit_expr_children(*this, e.as_unary());
       case Expr::Kind::Await:
-        return visit_mut_expr(*e.as_await().arg);
-      case Expr::Kind::Cond: {
-        CondExpr& c = e.as_cond();
-        visit_mut_expr(*c.test);
-        visit_mut_expr(*c.cons);
-        visit_mut_expr(*c.alt);
-        return;
-      }
+        return visit_expr_children(*this, e.as_await());
+      case Expr::Kind::Cond:
+        return visit_expr_children(*this, e.as_cond());
       case Expr::Kind::Seq:
-        for (Box<Expr>& x : e.as_seq().exprs) visit_mut_expr(*x);
-        return;
+        return visit_expr_children(*this, e.as_seq());
       case Expr::Kind::Tpl:
-        for (Box<Expr>& x : e.as_tpl().exprs) visit_mut_expr(*x);
-        return;
+        return visit_expr_children(*this, e.as_tpl());
       case Expr::Kind::Array:
-        for (Option<ExprOrSpread>& x : e.as_array().elems)
-          if (x) visit_mut_expr(*x->expr);
-        return;
+        return visit_expr_children(*this, e.as_array());
       case Expr::Kind::JSXElement:
         return jsx_walk().element(*e.as_jsx_element());
       case Expr::Kind::JSXFragment:
