@@ -102,7 +102,7 @@ class ExprWalk : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   void visit_mut_module_decl(ast::ModuleDecl& n) final { walk(n); }
   void visit_mut_export_decl(ast::ExportDecl& n) final { walk(n); }
   void visit_mut_export_default_expr(ast::ExportDefaultExpr& n) final { walk(n); }
-  [[gnu::flatten]] void visit_mut_stmt(ast::Stmt& n) final {
+  void visit_mut_stmt(ast::Stmt& n) final {
     if (marks_.on() && !marks_.held_by(ast::span_of(n))) return;
     ast::deep([&] { walk(n); });
   }
@@ -152,7 +152,7 @@ class ExprWalk : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   // A call's children as the generic walk visits them, less what is ignored.
   void walk_call(ast::CallExpr& n) { walk(n); }
   // What the generic walk visits of a node that is not a leaf.
-  [[gnu::flatten]] void walk_expr_children(ast::Expr& n) {
+  void walk_expr_children(ast::Expr& n) {
     ast::deep([&] { walk(n); });
   }
   template <class N>

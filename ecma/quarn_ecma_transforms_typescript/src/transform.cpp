@@ -9,7 +9,6 @@
 
 #include "build.h"
 #include "class_utils.h"
-#include "expr_children.h"
 #include "lowering.h"
 #include "quarn/common/handler.h"
 #include "quarn/ecma/ast/deep.h"
@@ -532,8 +531,8 @@ class TsLowering final : public LeafSkippingVisitMut<VisitMut> {
     if (done()) return;
     if (!e.is_class()) {
       // The walk goes through every expression of the items it enters: the commonest kinds are
-      // walked here, through the schema's child walks, without the calls for the spans and the
-      // names.
+      // walked here, their children in the generic walk's order, without its calls for the spans
+      // and the names.
       deep([&] { walk_children(e); });
       return;
     }
@@ -557,33 +556,52 @@ class TsLowering final : public LeafSkippingVisitMut<VisitMut> {
   }
 
  private:
-  [[gnu::flatten]] void walk_children(Expr& e) {
+  void walk_children(Expr& e) {
     switch (e.kind()) {
       case Expr::Kind::Ident:
       case Expr::Kind::Lit:
       case Expr::Kind::This:
         return;
-      case Expr::Kind::Member:
-        return visit_expr_children(*this, e.as_member());
-      case Expr::Kind::Call:
-        if (e.as_call().type_args) break;
-        return visit_expr_children(*this, e.as_call());
+      case Expr::Kind::Member: {
+        MemberExpr& m = e.as_member();
+        visit_mut_expr(*m.obj);
+        if (ComputedPropName* c = m.prop.get_computed()) visit_mut_expr(*c->expr);
+        return;
+      }
+      case Expr::Kind::Call: {
+        CallExpr& c = e.as_call();
+        if (c.type_args) break;
+        if (Box<Expr>* callee = c.callee.get_expr()) visit_mut_expr(**callee);
+        for (ExprOrSpread& a : c.args) visit_mut_expr(*a.expr);
+        return;
+      }
       case Expr::Kind::Bin:
-        return visit_expr_children(*this, e.as_bin());
-      case Expr::Kind::Cond:
-        return visit_expr_children(*this, e.as_cond());
+        visit_mut_expr(*e.as_bin().left);
+        visit_mut_expr(*e.as_bin().right);
+        return;
+      case Expr::Kind::Cond: {
+        CondExpr& c = e.as_cond();
+        visit_mut_expr(*c.test);
+        visit_mut_expr(*c.cons);
+        visit_mut_expr(*c.alt);
+        return;
+      }
       case Expr::Kind::Paren:
-        return visit_expr_children(*this, e.as_paren());
+        return visit_mut_expr(*e.as_paren().expr);
       case Expr::Kind::Unary:
-        return visit_expr_children(*this, e.as_unary());
+        return visit_mut_expr(*e.as_unary().arg);
       case Expr::Kind::Await:
-        return visit_expr_children(*this, e.as_await());
+        return visit_mut_expr(*e.as_await().arg);
       case Expr::Kind::Seq:
-        return visit_expr_children(*this, e.as_seq());
+        for (Box<Expr>& x : e.as_seq().exprs) visit_mut_expr(*x);
+        return;
       case Expr::Kind::Tpl:
-        return visit_expr_children(*this, e.as_tpl());
+        for (Box<Expr>& x : e.as_tpl().exprs) visit_mut_expr(*x);
+        return;
       case Expr::Kind::Array:
-        return visit_expr_children(*this, e.as_array());
+        for (Option<ExprOrSpread>& x : e.as_array().elems)
+          if (x) visit_mut_expr(*x->expr);
+        return;
       default:
         break;
     }

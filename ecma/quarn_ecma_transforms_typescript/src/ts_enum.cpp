@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "build.h"
-#include "expr_children.h"
 #include "lowering.h"
 #include "quarn/ecma/ast/deep.h"
 #include "quarn/ecma/utils/js_number.h"
@@ -307,7 +306,7 @@ class EnumInliner final : public LeafSkippingVisitMut<VisitMut> {
         break;
       default:
         // The commonest kinds hold no place of an enum read of their own:
-        // their parts are walked directly, through the schema's child walks.
+        // their parts are walked directly, in the generic walk's order.
         deep([&] { visit_children(e); });
         return;
     }
@@ -347,25 +346,38 @@ class EnumInliner final : public LeafSkippingVisitMut<VisitMut> {
                    [this](Expr& x) { visit_mut_expr(x); }};
   }
 
-  [[gnu::flatten]] void visit_children(Expr& e) {
+  void visit_children(Expr& e) {
     switch (e.kind()) {
-      case Expr::Kind::Call:
-        if (e.as_call().type_args) break;
-        return visit_expr_children(*this, e.as_call());
+      case Expr::Kind::Call: {
+        CallExpr& c = e.as_call();
+        if (c.type_args) break;
+        if (Box<Expr>* callee = c.callee.get_expr()) visit_mut_expr(**callee);
+        for (ExprOrSpread& a : c.args) visit_mut_expr(*a.expr);
+        return;
+      }
       case Expr::Kind::Paren:
-        return visit_expr_children(*this, e.as_paren());
+        return visit_mut_expr(*e.as_paren().expr);
       case Expr::Kind::Unary:
-        return visit_expr_children(*this, e.as_unary());
+        return visit_mut_expr(*e.as_unary().arg);
       case Expr::Kind::Await:
-        return visit_expr_children(*this, e.as_await());
-      case Expr::Kind::Cond:
-        return visit_expr_children(*this, e.as_cond());
+        return visit_mut_expr(*e.as_await().arg);
+      case Expr::Kind::Cond: {
+        CondExpr& c = e.as_cond();
+        visit_mut_expr(*c.test);
+        visit_mut_expr(*c.cons);
+        visit_mut_expr(*c.alt);
+        return;
+      }
       case Expr::Kind::Seq:
-        return visit_expr_children(*this, e.as_seq());
+        for (Box<Expr>& x : e.as_seq().exprs) visit_mut_expr(*x);
+        return;
       case Expr::Kind::Tpl:
-        return visit_expr_children(*this, e.as_tpl());
+        for (Box<Expr>& x : e.as_tpl().exprs) visit_mut_expr(*x);
+        return;
       case Expr::Kind::Array:
-        return visit_expr_children(*this, e.as_array());
+        for (Option<ExprOrSpread>& x : e.as_array().elems)
+          if (x) visit_mut_expr(*x->expr);
+        return;
       case Expr::Kind::JSXElement:
         return jsx_walk().element(*e.as_jsx_element());
       case Expr::Kind::JSXFragment:
