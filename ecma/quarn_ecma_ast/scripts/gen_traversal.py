@@ -98,6 +98,9 @@ class Traversal:
         o = []
         w = o.append
         w("#pragma once")
+        # Named by its include path, not by the build's folder: GCC keys the counts of a
+        # file-local function (a walk instantiated for the hooks of one unit) by its file's name.
+        w('#line 3 "quarn/ecma/visit/traversal_walk.h"')
         w(HEAD)
         w("//")
         w("// The hook traversal: walk_X(n, h) for every entry the type-skipping")

@@ -16,6 +16,7 @@
 #include "quarn/common/testing/missing_input.h"
 #include "quarn/ecma/ast/arena.h"
 #include "quarn/ecma/parser/parser.h"
+#include "quarn/ecma/utils/reserved_word_renamer.h"
 #include "quarn/ecma/visit/children.h"
 #include "quarn/ecma/visit/no_types.h"
 #include "quarn/ecma/visit/visit.h"
@@ -248,7 +249,10 @@ struct ChildWalk {
   }
 };
 
-TEST(HandWalks, ChildWalksVisitWhatTheGenericWalkVisitsOnRealCode) {
+// Calls f on every module of the corpus: typescript.js, rxjs and the declaration files. Returns
+// false when they are not installed.
+template <class F>
+bool for_each_corpus_module(F&& f) {
   std::vector<std::pair<std::filesystem::path, bool>> files;  // (path, TypeScript)
   std::filesystem::path ts = quarn::testing::node_modules() / "typescript/lib/typescript.js";
   if (std::filesystem::exists(ts)) files.emplace_back(ts, false);
@@ -256,9 +260,8 @@ TEST(HandWalks, ChildWalksVisitWhatTheGenericWalkVisitsOnRealCode) {
     if (std::string_view(pkg.dir) == "rxjs/src" || (pkg.typescript && pkg.dts))
       for (const std::filesystem::path& p : quarn::testing::package_files(pkg))
         files.emplace_back(p, true);
-  if (files.size() < 2) QUARN_SKIP_WITHOUT_INPUT() << "typescript and rxjs are not installed";
+  if (files.size() < 2) return false;
   SourceMap cm;
-  size_t idents = 0;
   for (const auto& [path, typescript] : files) {
     SCOPED_TRACE(path.string());
     Arena arena;
@@ -272,7 +275,15 @@ TEST(HandWalks, ChildWalksVisitWhatTheGenericWalkVisitsOnRealCode) {
     auto parsed = ecma::parse_file_as_module(*file, syntax, EsVersion::EsNext, nullptr, errors);
     if (!parsed.is_ok()) continue;
     Module m = std::move(parsed).value();
+    f(m);
+    if (::testing::Test::HasFatalFailure()) return true;
+  }
+  return true;
+}
 
+TEST(HandWalks, ChildWalksVisitWhatTheGenericWalkVisitsOnRealCode) {
+  size_t idents = 0;
+  bool found = for_each_corpus_module([&](Module& m) {
     Idents<Visit> generic;
     visit_with(m, generic);
     ChildWalk<false> children;
@@ -284,7 +295,38 @@ TEST(HandWalks, ChildWalksVisitWhatTheGenericWalkVisitsOnRealCode) {
     runtime_children.walk(m);
     ASSERT_EQ(runtime_children.seen, runtime.seen);
     idents += generic.seen.size();
-  }
+  });
+  if (!found) QUARN_SKIP_WITHOUT_INPUT() << "typescript and rxjs are not installed";
+  EXPECT_GT(idents, 100000u);
+}
+
+// The reserved-word renamer walks the commonest expressions itself. Renaming nothing, it must
+// reach every identifier the type-pruning walk reaches, in its order, but those of an import
+// specifier, which it leaves at once when the local name is not renamed.
+struct RenamerIdents final : utils::ReservedWordRenamer {
+  RenamerIdents() : ReservedWordRenamer(KeyStyle::Ident) {}
+  std::vector<const Ident*> seen;
+  void visit_mut_ident(Ident& n) override { seen.push_back(&n); }
+  bool renamed(std::string_view) const override { return false; }
+};
+
+struct RuntimeIdentsButImports final : NoTypesVisit {
+  std::vector<const Ident*> seen;
+  void visit_ident(const Ident& n) override { seen.push_back(&n); }
+  void visit_import_named_specifier(const ImportNamedSpecifier&) override {}
+};
+
+TEST(HandWalks, ReservedWordRenamerReachesWhatTheGenericWalkReachesOnRealCode) {
+  size_t idents = 0;
+  bool found = for_each_corpus_module([&](Module& m) {
+    RuntimeIdentsButImports generic;
+    visit_with(m, generic);
+    RenamerIdents renamer;
+    visit_mut_with(m, renamer);
+    ASSERT_EQ(renamer.seen, generic.seen);
+    idents += generic.seen.size();
+  });
+  if (!found) QUARN_SKIP_WITHOUT_INPUT() << "typescript and rxjs are not installed";
   EXPECT_GT(idents, 100000u);
 }
 
