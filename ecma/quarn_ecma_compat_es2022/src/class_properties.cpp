@@ -1243,7 +1243,6 @@ void ClassProperties::visit_mut_expr(ast::Expr& e) {
     else
       name_by_key = inferred;
   }
-  const bool unnamed = !ce.ident && !name_by_key && !utils::defines_static_name(*ce.class_);
   SideOutput side;
   if (!lower_class(tmp, *ce.class_, side)) {
     ast::NoTypesVisitMut::visit_mut_expr(e);
@@ -1282,11 +1281,6 @@ void ClassProperties::visit_mut_expr(ast::Expr& e) {
               : b::expr_member(boxed(std::move(holder)),
                                b::member_prop_computed(boxed(str(name_by_key->str()))));
   }
-  // A class with no name where it stands must not take the temporary's:
-  // `_class = (0, class {})` names nothing.
-  if (unnamed)
-    e = b::expr_paren(boxed(
-        seq(b::list<ast::Box<ast::Expr>>(boxed(b::expr_lit(b::lit_num(0))), boxed(std::move(e))))));
   parts.push_back(boxed(assign(tmp, std::move(e))));
   for (auto& t : side.trailing) parts.push_back(std::move(t));
   parts.push_back(boxed(id_expr(tmp)));

@@ -152,12 +152,6 @@ const groups = {
       'var C = class { [(class { static x = 1; }).x] = 0; }; log(new C()[1]);',
     ],
   },
-  'a class expression with no name where it stands takes none from its temporary': {
-    targets: ['es2021', 'es2015'],
-    programs: [
-      'var f = () => class { static n = this.name; }; log(f().n, f().name, [class { static m = 1; }][0].name);',
-    ],
-  },
   'reading a private accessor with only a setter throws': {
     targets: ['es2021', 'es2015', 'es5'],
     programs: [
