@@ -204,6 +204,8 @@ test('deep input: steps that ask about what is below them give a result', () => 
     ['{}', `${seq(2 * n, (i) => `L${i}:for(;;){`)}if(g())continue L0;${'break}'.repeat(2 * n)}`, null],
     ['{}', `var a=0;${'do{log(a);'.repeat(2 * n)}a++${'}while(a<1)'.repeat(2 * n)}`, null],
     ['{}', `${'do{let x=1;f(()=>x);'.repeat(n / 2)}${'}while(0)'.repeat(n / 2)}`, null],
+    ['{}', `x=${'function(a='.repeat(n)}0${'){return a}'.repeat(n)};`, null],
+    ['{}', `${'{let a=1;'.repeat(n)}${'x(a);}'.repeat(n)}`, null],
   ];
   for (const [options, code, logs] of rows) {
     const out = quarn.minifySync(options, 'a.js', code).code;

@@ -135,6 +135,8 @@ class NextUse {
     return names.ok;
   }
 
+  Walk pass(Expr& e) { return expr(e); }
+
   Walk stmt(Stmt& s) {
     if (ast::ExprStmt* e = s.get_expr()) return expr(*e->expr);
     if (ast::ReturnStmt* r = s.get_return()) return r->arg ? expr(**r->arg) : Walk::Stop;
@@ -474,7 +476,7 @@ void FullOptimizer::merge_runs_across_statements(ast::Vec<Item>& items, bool) {
     for (uint32_t j = i + 1; j < items.size() && walk == Walk::Go; ++j) {
       next = stmt_of(items[j]);
       if (!next) break;
-      walk = use.stmt(*next);
+      if (!use.insensitive || !settled_seq_passes(*next, ast::to_id(id))) walk = use.stmt(*next);
     }
     if (walk != Walk::Found) continue;
     Count count;
@@ -489,6 +491,7 @@ void FullOptimizer::merge_runs_across_statements(ast::Vec<Item>& items, bool) {
     if (use.typeof_operand && value.is_ident() && value.as_ident().ctxt == eval_.unresolved_ctxt)
       continue;
     // `var c = eval; c(x)` stays an indirect eval.
+    forget_settled_seq_in(*next);
     replace_single_use(*use.slot, ast::to_id(id), ast::build::boxed(std::move(value)));
     decl.decls.pop_back();
     changed_ = true;
@@ -499,6 +502,38 @@ void FullOptimizer::merge_runs_across_statements(ast::Vec<Item>& items, bool) {
     }
     *s = ast::build::stmt_empty({.span = decl.span});
   }
+}
+
+// Whether the search above, for a value that runs no code, goes past `e`
+// whatever name it looks for but those of `names`, which takes the names
+// `e` reads (a shorthand property's read depends on the name).
+bool FullOptimizer::search_passes(Expr& e, absl::flat_hash_set<ast::Id>& names) {
+  struct Names final : ast::Visit {
+    absl::flat_hash_set<ast::Id>* names;
+    bool shorthand = false;
+    void visit_ident(const ast::Ident& i) override { names->insert(ast::to_id(i)); }
+    void visit_prop(const ast::Prop& p) override {
+      shorthand |= p.is_shorthand();
+      ast::Visit::visit_prop(p);
+    }
+    void visit_function(const ast::Function&) override {}
+    void visit_arrow_expr(const ast::ArrowExpr&) override {}
+  } found;
+  found.names = &names;
+  found.visit_expr(e);
+  if (found.shorthand) return false;
+  NextUse use(*data_, case_lexical_names_, ast::Id{}, eval_.unresolved_ctxt, parameters_aliased_);
+  use.insensitive = true;
+  return use.pass(e) == Walk::Go;
+}
+
+// Whether `s` is the settled sequence's statement and the search passes it.
+bool FullOptimizer::settled_seq_passes(const Stmt& s, const ast::Id& id) const {
+  if (!settled_seq_ || !settled_seq_->passes || !s.is_expr() || !s.as_expr().expr->is_seq())
+    return false;
+  const ast::Vec<ast::Box<Expr>>& exprs = s.as_expr().expr->as_seq().exprs;
+  return exprs.size() == settled_seq_->count && &*exprs[0] == settled_seq_->first &&
+         &*exprs.back() == settled_seq_->last && !settled_seq_->names.contains(id);
 }
 
 template void FullOptimizer::merge_runs_across_statements(ast::Vec<Stmt>&, bool);
@@ -814,6 +849,8 @@ void FullOptimizer::merge_assignments_across_statements(ast::Vec<Item>& items) {
     // The last element of a sequence runs right before the next statement.
     Expr* last = a.is_seq() && !a.as_seq().exprs.empty() ? &*a.as_seq().exprs.back() : &a;
     if (!merge_assignment_into(*last, *b)) continue;
+    forget_settled_seq_in(*s);
+    forget_settled_seq_in(*next);
     if (last == &a) {
       *s = ast::build::stmt_empty({.span = s->as_expr().span});
     } else {

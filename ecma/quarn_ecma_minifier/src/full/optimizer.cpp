@@ -141,6 +141,7 @@ void FullOptimizer::visit_mut_function(ast::Function& f) {
   rewrite_indexed_arguments(f);
   parameters_aliased_ = aliased;
   simple_params_ = simple;
+  settled_seq_.reset();
 }
 
 // f.length reads the parameters before the first default or rest.
@@ -202,6 +203,7 @@ void FullOptimizer::visit_mut_arrow_expr(ast::ArrowExpr& n) {
   if (!stmts_before_.empty()) internal_error("We should not drop synthesized stmts");
   stmts_before_ = std::move(saved_before);
   simple_params_ = simple;
+  settled_seq_.reset();
 }
 
 void FullOptimizer::visit_mut_constructor(ast::Constructor& n) {

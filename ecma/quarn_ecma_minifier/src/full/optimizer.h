@@ -390,6 +390,30 @@ class FullOptimizer final : public ast::VisitMut {
   };
   std::optional<SettledChain> settled_;
   bool settled_holds(const ast::Expr& e) const;
+  // A sequence an expression statement's clean-up just left as it was: its
+  // first and last elements and their count. A statement around it that
+  // joined it whole into a longer sequence (a nest of blocks, each ending in
+  // the one inside) cleans up only the rest. Other statements' visits keep
+  // it; steps that rewrite inside a statement holding it, and the end of a
+  // function (whose body may move out, its parameters replaced), forget it.
+  struct SettledSeq {
+    const ast::Expr* first = nullptr;
+    const ast::Expr* last = nullptr;
+    uint32_t count = 0;
+    VisitContext ctx;
+    std::size_t numeric_vars = 0;
+    std::size_t empty_fns = 0;
+    // A value that runs no code, moving to the next read of its name, may
+    // pass the whole sequence unless the name is among these.
+    bool passes = false;
+    absl::flat_hash_set<ast::Id> names;
+  };
+  std::optional<SettledSeq> settled_seq_;
+  bool search_passes(ast::Expr& e, absl::flat_hash_set<ast::Id>& names);
+  bool settled_seq_passes(const ast::Stmt& s, const ast::Id& id) const;
+  std::optional<uint32_t> settled_run(const ast::Vec<ast::Box<ast::Expr>>& exprs) const;
+  void drop_useless_seq(ast::Expr& value);
+  void forget_settled_seq_in(const ast::Stmt& s);
   // What `typeof` gives for a name whatever runs: function declarations of
   // a body that nothing writes.
   absl::flat_hash_map<ast::Id, Atom> typeof_values_;

@@ -450,6 +450,8 @@ void FullOptimizer::drop_useless_expr_stmt(Stmt& s) {
               &*n->left, &*n->right, n->op, cost, ctx_, numeric_vars_.size(), empty_fns_.size()};
           if (reuse) return;
         }
+      } else if (value.is_seq()) {
+        drop_useless_seq(value);
       } else {
         negate_inside_logical(value);
         drop_unused_value(value);
@@ -475,6 +477,101 @@ void FullOptimizer::drop_useless_expr_stmt(Stmt& s) {
     s = b::stmt_empty({.span = span});
     changed_ = true;
   }
+}
+
+// Where in `exprs` the settled sequence's elements start, when they are all
+// there: first, or after the few a long sequence takes in front, or last.
+std::optional<uint32_t> FullOptimizer::settled_run(const ast::Vec<ast::Box<Expr>>& exprs) const {
+  if (!settled_seq_) return std::nullopt;
+  const SettledSeq& r = *settled_seq_;
+  // The parts of the context the clean-up of a value reads.
+  if (r.count == 0 || exprs.size() < r.count || ctx_.delete_operand != r.ctx.delete_operand ||
+      ctx_.inside_with != r.ctx.inside_with || ctx_.asm_code != r.ctx.asm_code ||
+      ctx_.param_position != r.ctx.param_position || numeric_vars_.size() != r.numeric_vars ||
+      empty_fns_.size() != r.empty_fns)
+    return std::nullopt;
+  const uint32_t room = exprs.size() - r.count;
+  auto at = [&](uint32_t begin) {
+    return &*exprs[begin] == r.first && &*exprs[begin + r.count - 1] == r.last;
+  };
+  for (uint32_t begin = 0; begin <= std::min<uint32_t>(room, 4); ++begin)
+    if (at(begin)) return begin;
+  if (at(room)) return room;
+  return std::nullopt;
+}
+
+// The clean-up of a sequence statement's elements (each negated inside,
+// then reduced), except those of the sequence settled last, which it would
+// leave as they are: each is kept, none can be dropped, and so the whole
+// cannot either.
+void FullOptimizer::drop_useless_seq(Expr& value) {
+  const bool was_changed = std::exchange(changed_, false);
+  std::optional<uint32_t> run = settled_run(value.as_seq().exprs);
+  uint32_t run_end = 0;
+  bool passes = true;
+  absl::flat_hash_set<ast::Id> names;
+  if (run) {
+    run_end = *run + settled_seq_->count;
+    passes = settled_seq_->passes;
+    names = std::move(settled_seq_->names);
+  }
+  settled_seq_.reset();
+  ast::Vec<ast::Box<Expr>>* exprs = &value.as_seq().exprs;
+  if (!run) {
+    negate_inside_logical(value);
+    drop_unused_value(value);
+  } else {
+    ast::SeqExpr& seq = value.as_seq();
+    const uint32_t before = exprs->size();
+    for (uint32_t i = 0; i < *run; ++i) negate_inside_logical(*(*exprs)[i]);
+    for (uint32_t i = run_end; i < before; ++i) negate_inside_logical(*(*exprs)[i]);
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < before;) {
+      // The run stays where it is unless something before it went.
+      if (i == *run && kept == i) {
+        kept = i = run_end;
+        continue;
+      }
+      if (i < *run || i >= run_end) {
+        drop_unused_value(*(*exprs)[i]);
+        if ((*exprs)[i]->is_invalid()) {
+          ++i;
+          continue;
+        }
+      }
+      if (kept != i) (*exprs)[kept] = std::move((*exprs)[i]);
+      ++kept;
+      ++i;
+    }
+    exprs->truncate(kept);
+    if (kept != before) {
+      changed_ = true;
+      if (kept == 1) {
+        Expr only = std::move(*(*exprs)[0]);
+        value = std::move(only);
+      } else {
+        value = b::expr_seq({.span = seq.span, .exprs = std::move(*exprs)});
+      }
+    }
+  }
+  const bool touched = changed_;
+  changed_ |= was_changed;
+  if (touched || !value.is_seq()) return;
+  exprs = &value.as_seq().exprs;
+  // What a search for the next read of a name finds in the new elements.
+  // Nothing went, so the run kept its place.
+  const uint32_t skip_from = run ? *run : 0;
+  for (uint32_t i = 0; i < skip_from && passes; ++i) passes = search_passes(*(*exprs)[i], names);
+  for (uint32_t i = run_end; i < exprs->size() && passes; ++i)
+    passes = search_passes(*(*exprs)[i], names);
+  settled_seq_ =
+      SettledSeq{&*(*exprs)[0],        &*exprs->back(),   exprs->size(), ctx_,
+                 numeric_vars_.size(), empty_fns_.size(), passes,        std::move(names)};
+}
+
+// A step about to rewrite inside `s`, which may hold the settled sequence.
+void FullOptimizer::forget_settled_seq_in(const Stmt& s) {
+  if (settled_seq_ && !(s.is_expr() && !s.as_expr().expr->is_seq())) settled_seq_.reset();
 }
 
 void FullOptimizer::if_to_expr(Stmt& s) {

@@ -425,7 +425,7 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
   void visit_arrow_expr(const ArrowExpr& n) override {
     Unit u(*this, &n);
     ScopeGuard s(*this, ScopeKind::Fn);
-    size_t params_from = queued_.size();
+    ParamKeys params(*this);
     {
       Flags f(*this);
       pattern_declares_ = true;
@@ -437,7 +437,7 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
     if (n.body->is_block_stmt()) {
       bool defaults = false;
       for (const Pat& p : n.params) defaults = defaults || has_default(p);
-      body_stmts(n.body->as_block_stmt().stmts, defaults, params_from);
+      body_stmts(n.body->as_block_stmt().stmts, defaults, params);
     } else {
       visit_expr(*n.body->as_expr());
     }
@@ -501,7 +501,7 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
     Unit u(*this, &n);
     ScopeGuard s(*this, ScopeKind::Fn);
     visit_prop_name(n.key);
-    size_t params_from = queued_.size();
+    ParamKeys params(*this);
     bool defaults = false;
     for (const ParamOrTsParamProp& p : n.params) {
       if (p.is_param()) {
@@ -521,7 +521,7 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
     }
     Flags f(*this);
     pattern_declares_ = false;
-    if (n.body) body_stmts(n.body->stmts, defaults, params_from);
+    if (n.body) body_stmts(n.body->stmts, defaults, params);
   }
 
   // Every function is reached through its owner's rule; this is a safety net.
@@ -672,7 +672,7 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
     Unit u(*this, &n);
     visit_prop_name(n.key);
     ScopeGuard s(*this, ScopeKind::Fn);
-    size_t params_from = queued_.size();
+    ParamKeys params(*this);
     {
       Flags f(*this);
       pattern_declares_ = true;
@@ -682,7 +682,7 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
     }
     Flags f(*this);
     pattern_declares_ = false;
-    if (n.body) body_stmts(n.body->stmts, has_default(*n.param), params_from);
+    if (n.body) body_stmts(n.body->stmts, has_default(*n.param), params);
   }
 
   void visit_method_prop(const MethodProp& n) override {
@@ -779,6 +779,25 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
    private:
     Analyzer& a_;
     Flags flags_;
+  };
+
+  // Watches the current scope, a function's, for the keys its parameters
+  // queue.
+  class ParamKeys {
+   public:
+    explicit ParamKeys(Analyzer& a)
+        : from(a.param_keys_.size()), a_(a), outer_(std::exchange(a.params_scope_, a.current())) {}
+    ~ParamKeys() {
+      a_.params_scope_ = outer_;
+      a_.param_keys_.resize(from);
+    }
+    ParamKeys(const ParamKeys&) = delete;
+    ParamKeys& operator=(const ParamKeys&) = delete;
+    const size_t from;
+
+   private:
+    Analyzer& a_;
+    uint32_t outer_;
   };
 
   // The nodes that are renaming units of their own, innermost last, while
@@ -940,6 +959,7 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
     }
     k.last_pending = scope;
     queued_.push_back({scope, key});
+    if (scope == params_scope_) param_keys_.push_back(key);
   }
 
   static uint64_t pack(uint32_t scope, uint32_t key) {
@@ -969,30 +989,27 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
     Flags f(*this);
     pattern_declares_ = false;
     if (!fn.decorators.empty()) visit_decorators(fn.decorators);
-    size_t params_from = queued_.size();
+    ParamKeys params(*this);
     bool defaults = false;
     for (const Param& p : fn.params) {
       visit_param(p);
       defaults = defaults || has_default(p.pat);
     }
     pattern_declares_ = false;
-    if (fn.body) body_stmts(fn.body->stmts, defaults, params_from);
+    if (fn.body) body_stmts(fn.body->stmts, defaults, params);
   }
 
   // Defaults in the parameters are evaluated in a scope of their own: they
   // see the enclosing bindings that the body may declare again. The body may
-  // not declare a parameter's name lexically, so the parameters, queued from
-  // `params_from` on, count as used in it and no body binding takes their
-  // names.
-  void body_stmts(const Vec<Stmt>& stmts, bool own_scope, size_t params_from) {
+  // not declare a parameter's name lexically, so the keys the parameters
+  // queued count as used in it and no body binding takes their names.
+  void body_stmts(const Vec<Stmt>& stmts, bool own_scope, const ParamKeys& params) {
     if (!own_scope) {
       visit_stmts(stmts);
       return;
     }
-    uint32_t params = current();
     ScopeGuard body(*this, ScopeKind::Fn);
-    for (size_t i = params_from; i < queued_.size(); ++i)
-      if (queued_[i].first == params) occur(queued_[i].second, current());
+    for (size_t i = params.from; i < param_keys_.size(); ++i) occur(param_keys_[i], current());
     visit_stmts(stmts);
   }
 
@@ -1067,6 +1084,12 @@ class Analyzer final : public LeafSkippingVisit<Visit> {
   size_t index_mask_ = 0;
   unsigned index_shift_ = 64;
   std::vector<std::pair<uint32_t, uint32_t>> queued_;  // (scope, key), in queue order
+  // The keys queued in the scope of the parameters being read, in queue
+  // order, from the outermost function's on: a nested function's leave when
+  // it ends, so a body finds its own without reading those of the defaults'
+  // functions (a nest of defaults would read every level below at each).
+  std::vector<uint32_t> param_keys_;
+  uint32_t params_scope_ = kNone;
   absl::flat_hash_set<uint64_t> multi_pending_;
 };
 

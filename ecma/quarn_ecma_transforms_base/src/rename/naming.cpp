@@ -51,26 +51,52 @@ namespace {
 
 using Holders = absl::InlinedVector<uint32_t, 2>;
 
-// The keys that received each name: in normal mode all of the unit's, in
-// mangle mode those of the scope being named and the scopes around it.
-using GivenNames = absl::flat_hash_map<Atom, Holders>;
+// Mangle mode's record of the keys that hold a name: those of the scope being
+// named and the scopes around it. The first `clear` of them are known to be
+// neither declared nor used in the subtree of `clear_scope`, so neither are
+// they in the subtree of a scope inside it: a nest of scopes that all take
+// one name asks each holder around once, not once per level.
+struct NameHolding {
+  Holders keys;
+  uint32_t clear_scope = kNone;
+  uint32_t clear = 0;
+};
+using GivenNames = absl::flat_hash_map<Atom, NameHolding>;
 
 // Whether no key other than `key` among the holders of a candidate is
-// declared or used in the subtree of `scope`. Scopes come in pre-order, so a holder whose last
-// occurrence lies before `scope` can never refuse a name again: it leaves,
-// which keeps common names cheap.
-bool holders_allow(ScopeTree& tree, uint32_t scope, uint32_t key, Holders& holders) {
-  for (size_t i = 0; i < holders.size();) {
+// declared or used in the subtree of `scope`. Scopes come in pre-order, so a
+// holder whose last occurrence lies before `scope` can never refuse a name
+// again: it leaves, which keeps common names cheap.
+bool holders_allow(ScopeTree& tree, uint32_t scope, uint32_t key, NameHolding& holding) {
+  Holders& holders = holding.keys;
+  // A subtree of pre-order scopes is an interval, and intervals nest.
+  std::size_t start = 0;
+  if (holding.clear_scope != kNone && scope >= holding.clear_scope &&
+      scope <= tree.scopes[holding.clear_scope].last)
+    start = holding.clear;
+  std::size_t clear = start;
+  bool contiguous = true;
+  bool allow = true;
+  for (std::size_t i = start; i < holders.size();) {
     uint32_t other = holders[i];
     if (tree.keys[other].max_occ < scope) {
       holders[i] = holders.back();
       holders.pop_back();
       continue;
     }
-    if (other != key && tree.used_in(other, scope)) return false;
+    if (other == key) {
+      contiguous = false;
+    } else if (tree.used_in(other, scope)) {
+      allow = false;
+      break;
+    } else if (contiguous) {
+      clear = i + 1;
+    }
     ++i;
   }
-  return true;
+  holding.clear_scope = scope;
+  holding.clear = static_cast<uint32_t>(clear);
+  return allow;
 }
 
 Atom numbered_name(Atom sym, std::size_t& counter) {
@@ -87,7 +113,7 @@ bool in_previous(const NamingInput& in, const ScopeTree& tree, uint32_t key) {
 GivenNames base_layer(const NamingInput& in) {
   GivenNames base;
   if (in.holders)
-    for (const auto& [key, name] : *in.holders) base[name].push_back(key);
+    for (const auto& [key, name] : *in.holders) base[name].keys.push_back(key);
   return base;
 }
 
@@ -476,7 +502,7 @@ struct Mangler {
         if (in.avoid->contains(candidate)) continue;
         auto [it, inserted] = active.try_emplace(candidate);
         if (inserted || holders_allow(tree, s, key, it->second)) {
-          it->second.push_back(key);
+          it->second.keys.push_back(key);
           break;
         }
       }
@@ -500,10 +526,10 @@ struct Mangler {
       if (children.size() > 1 && spawns < kSpawnDepth) {
         Active around;
         for (auto& [name, holders] : active) {
-          Holders live;
-          for (uint32_t key : holders)
-            if (tree.keys[key].max_occ > s) live.push_back(key);
-          if (!live.empty()) around.emplace(name, std::move(live));
+          NameHolding live;
+          for (uint32_t key : holders.keys)
+            if (tree.keys[key].max_occ > s) live.keys.push_back(key);
+          if (!live.keys.empty()) around.emplace(name, std::move(live));
         }
         // One copy of the names around per piece of children, not per
         // child: a child takes its own names out of the copy again when it
@@ -528,10 +554,12 @@ struct Mangler {
     for (auto& [name, key] : recorded) {
       auto it = active.find(name);
       if (it == active.end()) continue;
-      Holders& h = it->second;
+      Holders& h = it->second.keys;
       for (size_t i = h.size(); i-- > 0;) {
         if (h[i] == key) {
           h.erase(h.begin() + static_cast<std::ptrdiff_t>(i));
+          // The ones after it move up one place.
+          if (i < it->second.clear) --it->second.clear;
           break;
         }
       }
