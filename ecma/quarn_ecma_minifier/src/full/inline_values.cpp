@@ -404,44 +404,34 @@ void FullOptimizer::record_var_for_inlining(ast::Ident& id, ast::Box<Expr>& init
   // function may run first.
   const bool elsewhere = u->used_in_other_function;
   if (elsewhere && !late_read_ids_.contains(key)) return;
-  size_t len = 0;
   bool cheap = false;
   bool alias = false;
-  bool arrow = false;
   if (v.is_this()) {
     cheap = u->function_local;
-    len = 4;
   } else if (v.is_lit() && v.as_lit().is_str()) {
     // A long string read many times stays one name, but a comparison with a
     // literal folds once it reads the string.
-    if (refs == 1 || v.as_lit().as_str().value.str().size() <= 3) {
-      cheap = true;
-      len = printed_length(v);
-    } else {
-      collected_.cmp_values.insert_or_assign(key, ast::clone(v));
-    }
+    cheap = refs == 1 || v.as_lit().as_str().value.str().size() <= 3;
+    if (!cheap) collected_.cmp_values.insert_or_assign(key, ast::clone(v));
   } else if (v.is_lit() && v.as_lit().is_regex()) {
     // Each read makes its own: state one leaves (such as `lastIndex`) is not
     // seen by the next.
     cheap = options_.unsafe_regexp;
-    len = v.as_lit().as_regex().exp.str().size() + v.as_lit().as_regex().flags.str().size() + 2;
   } else if (is_copyable_value(v)) {
     cheap = true;
-    len = printed_length(v);
   } else if (v.is_arrow()) {
     // Read only as a callee (one other read may take the only copy that is
     // no call), where calls of copies unwrap. Each copy binds its
     // parameters apart, as only the visit's copies do: no read in another
     // function.
-    arrow = cheap = options_.inline_ != 0 && u->property_write_count == 0 && is_simple_arrow(v) &&
-                    !u->used_in_loop && !elsewhere && (!u->used_as_argument || refs < 2) &&
-                    refs <= u->callee_count + 1;
+    cheap = options_.inline_ != 0 && u->property_write_count == 0 && is_simple_arrow(v) &&
+            !u->used_in_loop && !elsewhere && (!u->used_as_argument || refs < 2) &&
+            refs <= u->callee_count + 1;
   } else if (v.is_ident()) {
     // An alias pays only when its declaration goes; a target is a `var` or
     // a parameter, never a block's name, which the `var` outlives.
     alias = cheap = options_.unused && v.as_ident().sym != "eval" && u->assigned_locally &&
                     !elsewhere && alias_target(v, id);
-    len = 2;
   }
   if (!cheap) return;
   // A copy is read where it lands, not copied again: a name whose reads
@@ -450,9 +440,6 @@ void FullOptimizer::record_var_for_inlining(ast::Ident& id, ast::Box<Expr>& init
   if (alias_targets_.contains(key) ||
       (alias && collected_.inline_values.contains(ast::to_id(v.as_ident()))))
     return;
-  // Copies that print longer than the declaration and the reads they
-  // replace (a mangled name is about two characters).
-  if (!arrow && refs > 1 && (refs - 1) * len > 3 + 2 * refs) return;
   if (alias) merge_usage_into_alias(v);
   collected_.inline_values.insert_or_assign(key, ast::clone(v));
   inline_value_ids_.add(key);
