@@ -1,11 +1,13 @@
-// The full optimizer's copying of constant values into their reads: a name
-// given a literal once, at the top of a function body (or of the unit), and
-// read only after that in the same function, reads that literal everywhere.
+// The full optimizer's recording of the value a name is given once
+// (declarators, assignments, dropped assignments) and its copying into the
+// name's reads; reads in nested functions only when each runs after the
+// value is given.
 //
-// Reads that come after the declaration in the code of the same function
-// run after it: the list is the body itself, so no loop or branch holds the
-// declaration. Reads from nested functions (which may run earlier, when
-// hoisted) and reads placed before it keep the name.
+// A value is recorded when the visit reaches it: the reads the visit meets
+// later in the same function run after it (the analysis marks a name read
+// first, or given its value under a branch). Reads from nested functions
+// may run earlier, when hoisted: the walk of the declaring list before its
+// visit finds those that all come later.
 #include <charconv>
 #include <optional>
 
@@ -374,9 +376,10 @@ void FullOptimizer::record_var_for_inlining(ast::Ident& id, ast::Box<Expr>& init
   if (refs == 0) return;
   // 4.
   const bool inlining = options_.reduce_vars || options_.collapse_vars || options_.inline_ != 0;
-  // Only what may be recorded below is worth the walk: a walk of every
-  // value would be a square in a chain of assignments.
-  if ((init->is_ident() || init->is_arrow()) && collected_.has_collected())
+  // Only what may be copied below is worth the walk: a walk of every value
+  // would be a square in a chain of assignments or a nest of functions (a
+  // simple arrow holds none).
+  if ((init->is_ident() || is_simple_arrow(*init)) && collected_.has_collected())
     changed_ |= apply_collected_to_expr(collected_, *init);
   const Expr& v = *init;
   // 5.
