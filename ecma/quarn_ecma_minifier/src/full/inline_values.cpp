@@ -376,11 +376,8 @@ void FullOptimizer::record_var_for_inlining(ast::Ident& id, ast::Box<Expr>& init
   if (refs == 0) return;
   // 4.
   const bool inlining = options_.reduce_vars || options_.collapse_vars || options_.inline_ != 0;
-  // Only what may be copied below is worth the walk: a walk of every value
-  // would be a square in a chain of assignments or a nest of functions (a
-  // simple arrow holds none).
-  if ((init->is_ident() || is_simple_arrow(*init)) && collected_.has_collected())
-    changed_ |= apply_collected_to_expr(collected_, *init);
+  // The visit has put every value recorded so far into `init` (values are
+  // recorded in visit order): the collected tables hold nothing more for it.
   const Expr& v = *init;
   // 5.
   if (inlining && !ctx_.exported) record_index_value(id, v, u);
