@@ -19,7 +19,7 @@ test('a function read once moves into its read; one called in place with nothing
     [on, 'function f(x) { var r = typeof h; var h = function () {}; return r; }', 'function f(x){var r=typeof h;var h=function(){};return r}'],
     // Names the moved function reads stay its own where the read sees others.
     [on, 'function f(x) { function h() { return x; } { let x = 5; return [x, h()]; } }',
-      'function f(x){{let x1=5;return[x1,function(){return x}()]}}'],
+      'function f(x){return[5,function(){return x}()]}'],
     [on, 'function f(x) { function h() { throw 1; } try { return h(); } catch (e) { return 2; } }',
       'function f(x){try{return function(){throw 1}()}catch(e){return 2}}'],
     [on, 'function f(x) { function h() {} "use strict"; return g(h) === undefined; }', 'function f(x){return void 0===g(function(){})}'],
@@ -115,7 +115,7 @@ test('a function read once moves into its read; one called in place with nothing
     // beside a parameter that needs one too, but not a `let` read before it
     // or in a loop.
     [{ inline: 3 }, 'function f(x) { var r = (function (a) { var q = a * 2; g(q); return q + 1; })(5); return r; }',
-      'function f(x){var q;var r=(q=10,g(q),q+1);return r}'],
+      'function f(x){var q;var r=(q=10,g(10),11);return r}'],
     [{ inline: 3 }, 'function f(x) { var r = (function () { let q = x * 2; g(q); return q + 1; })(); return r; }',
       'function f(x){var q;var r=(q=2*x,g(q),q+1);return r}'],
     [{ inline: 3 }, 'function f(x) { var r = (function () { g(q); let q = x * 2; return q + 1; })(); return r; }',
@@ -126,7 +126,7 @@ test('a function read once moves into its read; one called in place with nothing
       'function f(x){var q;var a;return a=x+1,q=2*a,q+a}'],
     // Together over two passes.
     [{ ...on, ...iife, passes: 2 }, 'function f(x) { var h = function () { return x; }; { let x = 3; return [x, h()]; } }',
-      'function f(x){{let x1=3;return[x1,x]}}'],
+      'function f(x){return[3,x]}'],
   ], 'log(f(1));function g(v){return"function"==typeof v?v():v}');
 });
 

@@ -12,9 +12,10 @@ test('constants given once at the top of a body are copied into later reads', ()
     [on, 'function f(x) { var a = 1, s = "ab", t = "long"; const n = -2, b = !0, u = void 0; return [a + x, s, s, t, t, n, b, u, typeof a]; }',
       'function f(x){var a=1,s="ab",t="long";const n=-2,b=!0,u=void 0;return[1+x,"ab","ab",t,t,-2,!0,void 0,"number"]}'],
     [both, 'function f(x) { var a = 1, t = "long"; return [a + x, t]; }', 'function f(x){return[1+x,"long"]}'],
-    // A long number read often prints shorter as a name.
+    // A number is copied however long and however often it is read: the
+    // compressed output repeats it for little.
     [on, 'function f(x) { var a = 1.2345, b = 12; return [a, a, a, b, b, b, b]; }',
-      'function f(x){var a=1.2345,b=12;return[a,a,a,12,12,12,12]}'],
+      'function f(x){var a=1.2345,b=12;return[1.2345,1.2345,1.2345,12,12,12,12]}'],
     // Read from a hoisted function, which may run first.
     [on, 'function f() { var r = h(); var a = 1; function h() { return a; } return [r, a]; }',
       'function f(){var r=h();var a=1;function h(){return a}return[r,a]}'],
@@ -30,5 +31,35 @@ test('constants given once at the top of a body are copied into later reads', ()
     [on, 'var top = 1; log(top);', 'var top=1;log(top);'],
     [{ ...on, toplevel: true }, 'var top = 1; log(top);', 'var top=1;log(1);'],
     [{ ...on, toplevel: true, top_retain: ['top'] }, 'var top = 1; log(top);', 'var top=1;log(top);'],
+  ], 'log(f(1));');
+});
+
+test('a value given by an assignment, or by one whose value is dropped, is recorded as a declarator\'s', () => {
+  const on = { reduce_vars: true };
+  const arr = (n) => `[${Array.from({ length: n }, (_, i) => i).join(',')}]`;
+  check([
+    [on, 'function f(x) { var y; y = 5; return [x, y, y]; }', 'function f(x){var y;y=5;return[x,5,5]}'],
+    [{ ...on, unused: true, inline: 3 }, 'function f(x) { var y; y = 5; return [x, y, y]; }', 'function f(x){return[x,5,5]}'],
+    [{ ...on, typeofs: true }, 'function f(x) { var o; o = {}; return typeof o; }', 'function f(x){var o;o={};return"object"}'],
+    // The assignment's own read goes with a dropped value: a long string
+    // then has one read left.
+    [on, 'function f(x) { var y; y = "long"; return [y]; }', 'function f(x){var y;y="long";return[y]}'],
+    [{ ...on, side_effects: true }, 'function f(x) { var y; y = "long"; return [y]; }', 'function f(x){var y;y="long";return["long"]}'],
+    [on, 'function f(x) { var y; y = "long"; return [y, y]; }', 'function f(x){var y;y="long";return[y,y]}'],
+    // A value given under a branch, or read by a function that may run first.
+    [on, 'function f(x) { var y; if (x) y = 5; return y; }', 'function f(x){var y;if(x)y=5;return y}'],
+    [on, 'function f(x) { var y; function g() { return y; } var r = g(); y = 5; return [r, g()]; }',
+      'function f(x){var y;function g(){return y}var r=g();y=5;return[r,g()]}'],
+    // `this` of the same function; an arrow's is the same but it reads it
+    // from another function.
+    [on, 'function f(x) { var s = this; return [s.a, s]; }', 'function f(x){var s=this;return[this.a,this]}'],
+    [on, 'function f(x) { var s = this; return (() => s)(); }', 'function f(x){var s=this;return(()=>s)()}'],
+    // At most 31 elements are read by index; `arguments` is never recorded;
+    // nor is an alias of a function expression's name below inline level 3.
+    [on, `function f(x) { var a = ${arr(31)}; return a[30]; }`, `function f(x){var a=${arr(31)};return 30}`],
+    [on, `function f(x) { var a = ${arr(32)}; return a[31]; }`, `function f(x){var a=${arr(32)};return a[31]}`],
+    [on, 'function f(x) { var arguments = 1; return [arguments, arguments]; }', 'function f(x){var arguments=1;return[arguments,arguments]}'],
+    [{ ...on, inline: 2, unused: true }, 'function f(x) { return (function y() { var z; z = y; return [z === y, z === y]; })(); }',
+      'function f(x){var z;return function y(){z=y;return[z===y,z===y]}()}'],
   ], 'log(f(1));');
 });

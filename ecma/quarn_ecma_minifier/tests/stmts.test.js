@@ -34,8 +34,8 @@ test('an if with an else takes the test that is shorter negated', () => {
 test('buffered writes join a for initialiser after its first write when neither sees the other', () => {
   const on = { sequences: true, reduce_vars: true };
   checkRows([
-    [on, 'function f(n){var x,i;x=1;for(i=0;i<n;i++)log(i,x)}f(2);', 'function f(n){var x,i;for(i=0,x=1;i<n;i++)log(i,x)}f(2);'],
-    [on, 'function f(n){var i,j;i=1;for(j=i;j<n;j++)log(j)}f(3);', 'function f(n){var i,j;for(i=1,j=i;j<n;j++)log(j)}f(3);'],
+    [on, 'function f(n){var x,i;x=1;for(i=0;i<n;i++)log(i,x)}f(2);', 'function f(n){var x,i;for(i=0,x=1;i<n;i++)log(i,1)}f(2);'],
+    [on, 'function f(n){var i,j;i=1;for(j=i;j<n;j++)log(j)}f(3);', 'function f(n){var i,j;for(j=1,i=1;j<n;j++)log(j)}f(3);'],
     [on, 'function f(n){var x,i=5;x=i;for(i=0;i<n;i++)log(i,x)}f(2);', 'function f(n){var x,i=5;for(x=i,i=0;i<n;i++)log(i,x)}f(2);'],
     // A call may read the counter; a global's setter may read the value.
     [on, 'var i=5;function g(){return i}function f(){var x;x=g();for(i=0;i<1;i++)log(x)}f();', 'var i=5;function g(){return i}function f(){var x;for(x=g(),i=0;i<1;i++)log(x)}f();'],

@@ -138,6 +138,11 @@ void FullOptimizer::drop_unused_value(Expr& e) {
       changed_ = true;
       return;
     }
+    // The value given a name: the read this assignment counts goes with it.
+    if (ast::AssignExpr* a = e.get_assign(); a && a->op == ast::AssignOp::Assign) {
+      if (ast::BindingIdent* bi = a->left.is_simple() ? a->left.as_simple().get_ident() : nullptr)
+        record_var_for_inlining(bi->id, a->right, true);
+    }
     switch (e.kind()) {
       case Expr::Kind::Seq: {
         ast::SeqExpr& s = e.as_seq();

@@ -236,7 +236,7 @@ void FullOptimizer::expr_steps(Expr& e) {
   // 1. assignments and sequences of one
   if (ast::AssignExpr* a = e.get_assign(); a && a->op == ast::AssignOp::Assign) {
     if (ast::BindingIdent* bi = a->left.is_simple() ? a->left.as_simple().get_ident() : nullptr) {
-      record_var_for_inlining(bi->id, a->right);
+      record_var_for_inlining(bi->id, a->right, false);
       // a = (x, y)  is  x, a = y for a binding the program declares.
       if (options_.sequences != 0 && a->right->is_seq() && a->right->as_seq().exprs.size() >= 2 &&
           bi->id.ctxt != eval_.unresolved_ctxt && !ctx_.inside_with) {

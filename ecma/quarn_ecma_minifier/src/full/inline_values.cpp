@@ -1,11 +1,13 @@
-// The full optimizer's copying of constant values into their reads: a name
-// given a literal once, at the top of a function body (or of the unit), and
-// read only after that in the same function, reads that literal everywhere.
+// The full optimizer's recording of the value a name is given once
+// (declarators, assignments, dropped assignments) and its copying into the
+// name's reads; reads in nested functions only when each runs after the
+// value is given.
 //
-// Reads that come after the declaration in the code of the same function
-// run after it: the list is the body itself, so no loop or branch holds the
-// declaration. Reads from nested functions (which may run earlier, when
-// hoisted) and reads placed before it keep the name.
+// A value is recorded when the visit reaches it: the reads the visit meets
+// later in the same function run after it (the analysis marks a name read
+// first, or given its value under a branch). Reads from nested functions
+// may run earlier, when hoisted: the walk of the declaring list before its
+// visit finds those that all come later.
 #include <charconv>
 #include <optional>
 
@@ -96,9 +98,9 @@ const ast::VarDecl* var_decl_of(const ast::ModuleItem& item) {
 // target, or a `delete` (the analysis counts no write for a member in a
 // destructuring pattern).
 struct WrittenElements final : ast::Visit {
-  absl::flat_hash_map<ast::Id, Expr>* values = nullptr;
+  absl::flat_hash_set<ast::Id>* arrays = nullptr;
   void written(const ast::MemberExpr& m) {
-    if (m.obj->is_ident()) values->erase(ast::to_id(m.obj->as_ident()));
+    if (m.obj->is_ident()) arrays->erase(ast::to_id(m.obj->as_ident()));
   }
   void written(const Expr& e) {
     const Expr* t = &e;
@@ -318,8 +320,11 @@ void FullOptimizer::record_index_value(const ast::Ident& id, const Expr& v,
       u->reassigned || u->used_before_declaration || u->used_in_other_function || u->exported ||
       u->is_parameter || u->is_catch_parameter || u->is_for_head_declaration ||
       u->property_write_count != 0 || !u->property_reads.empty() || u->used_as_reference ||
-      u->used_as_argument)
+      u->used_as_argument || !u->aliases.empty())
     return;
+  // A pattern, an update or a `delete` may write an element: the analysis
+  // counts none of them.
+  if (!steady_elements_.contains(ast::to_id(id))) return;
   if (id.ctxt == top_level_ctxt_) {
     if (!options_.module_ && !options_.top_level()) return;
     for (const Atom& name : options_.top_retain)
@@ -328,124 +333,165 @@ void FullOptimizer::record_index_value(const ast::Ident& id, const Expr& v,
   collected_.index_values.insert_or_assign(ast::to_id(id), ast::clone(v));
 }
 
-template <class Item>
-void FullOptimizer::record_constant_values(ast::Vec<Item>& items) {
-  if (!options_.reduce_vars && options_.inline_ == 0) return;
-  if (data_->top.has_eval_call || data_->top.has_with_stmt) return;
+bool FullOptimizer::may_remove_ident(const ast::Ident& id) const {
+  if (ctx_.exported) return false;
+  if (id.ctxt != top_level_ctxt_) return true;
+  // A script's top-level names are the global object's, which other scripts
+  // may read and write.
+  if (!options_.module_ && !options_.top_level() && options_.top_retain.empty()) return false;
+  return !retained(id.sym);
+}
+
+// Reads of the alias now read its target: the analysis of the pass counts
+// fewer reads of the target than there are.
+void FullOptimizer::merge_usage_into_alias(const Expr& value) {
+  if (value.is_ident() && data_->find(ast::to_id(value.as_ident())))
+    alias_targets_.insert(ast::to_id(value.as_ident()));
+}
+
+void FullOptimizer::record_var_for_inlining(ast::Ident& id, ast::Box<Expr>& init, bool can_drop) {
+  using usage_analyzer::DeclKind;
+  // 1.
+  const bool removable = may_remove_ident(id);
+  if (data_->top.has_eval_call || data_->top.has_with_stmt || ctx_.inside_with) return;
+  if (id.sym == "arguments") return;
+  const ast::Id key = ast::to_id(id);
+  const usage_analyzer::VarUsage* u = data_->find(key);
+  if (!u) return;
   // Declared once, given its value once and never written again.
+  const bool steady = u->declared && u->declaration_count == 1 && u->assignment_count == 1 &&
+                      !u->reassigned && !u->used_before_declaration && !u->is_parameter &&
+                      !u->is_catch_parameter && !u->is_for_head_declaration;
+  // The value the name holds wherever it is read, reads in other functions
+  // included: the constant evaluator's mode keeps it.
+  if (steady && is_copyable_value(*init)) mode_.record_value(key, *init);
+  // 2.
+  if (!u->initialized || (data_->top.used_arguments && u->is_parameter) || u->is_catch_parameter ||
+      u->inline_blocked || (!removable && u->declaration_kind != DeclKind::Const) ||
+      u->used_before_declaration)
+    return;
+  // 3.
+  uint32_t refs = u->reference_count;
+  if (can_drop && refs > 1) --refs;
+  if (refs == 0) return;
+  // 4.
+  const bool inlining = options_.reduce_vars || options_.collapse_vars || options_.inline_ != 0;
+  // The visit has put every value recorded so far into `init` (values are
+  // recorded in visit order): the collected tables hold nothing more for it.
+  const Expr& v = *init;
+  // 5.
+  if (inlining && !ctx_.exported) record_index_value(id, v, u);
+  // 6.
+  if (!u->function_local) {
+    bool one_return = v.is_fn() && v.as_fn().function->body &&
+                      v.as_fn().function->body->stmts.size() == 1 &&
+                      v.as_fn().function->body->stmts[0].is_return();
+    bool bang_lit =
+        v.is_unary() && v.as_unary().op == ast::UnaryOp::Bang && v.as_unary().arg->is_lit();
+    if (!v.is_lit() && !v.is_ident() && !bang_lit && !one_return) return;
+  }
+  // 7.
+  if (!u->reassigned) record_typeof_value(id, v, u);
+  // 9.
+  if (u->recursive_use) return;
+  // 10.
+  if (!inlining || u->declaration_count != 1 || u->assignment_count != 1 || u->reassigned ||
+      !steady)
+    return;
+  if (options_.inline_ == 0 && !options_.reduce_vars) return;
+  // A value read in nested functions: each read there must run after the
+  // value is given (the survey of the declaring list knows); a hoisted
+  // function may run first.
+  const bool elsewhere = u->used_in_other_function;
+  if (elsewhere && !late_read_ids_.contains(key)) return;
+  bool cheap = false;
+  bool alias = false;
+  if (v.is_this()) {
+    cheap = u->function_local;
+  } else if (v.is_lit() && v.as_lit().is_str()) {
+    // A long string read many times stays one name, but a comparison with a
+    // literal folds once it reads the string.
+    cheap = refs == 1 || v.as_lit().as_str().value.str().size() <= 3;
+    if (!cheap) collected_.cmp_values.insert_or_assign(key, ast::clone(v));
+  } else if (v.is_lit() && v.as_lit().is_regex()) {
+    // Each read makes its own: state one leaves (such as `lastIndex`) is not
+    // seen by the next.
+    cheap = options_.unsafe_regexp;
+  } else if (is_copyable_value(v)) {
+    cheap = true;
+  } else if (v.is_arrow()) {
+    // Read only as a callee (one other read may take the only copy that is
+    // no call), where calls of copies unwrap. Each copy binds its
+    // parameters apart, as only the visit's copies do: no read in another
+    // function.
+    cheap = options_.inline_ != 0 && u->property_write_count == 0 && is_simple_arrow(v) &&
+            !u->used_in_loop && !elsewhere && (!u->used_as_argument || refs < 2) &&
+            refs <= u->callee_count + 1;
+  } else if (v.is_ident()) {
+    // An alias pays only when its declaration goes; a target is a `var` or
+    // a parameter, never a block's name, which the `var` outlives.
+    alias = cheap = options_.unused && v.as_ident().sym != "eval" && u->assigned_locally &&
+                    !elsewhere && alias_target(v, id);
+  }
+  if (!cheap) return;
+  // A copy is read where it lands, not copied again: a name whose reads
+  // take another name's place keeps its declaration, and an alias of a name
+  // whose reads are replaced would read nothing.
+  if (alias_targets_.contains(key) ||
+      (alias && collected_.inline_values.contains(ast::to_id(v.as_ident()))))
+    return;
+  if (alias) merge_usage_into_alias(v);
+  collected_.inline_values.insert_or_assign(key, ast::clone(v));
+  inline_value_ids_.add(key);
+}
+
+template <class Item>
+void FullOptimizer::survey_list_values(ast::Vec<Item>& items) {
+  if (data_->top.has_eval_call || data_->top.has_with_stmt) return;
+  if (!options_.reduce_vars && options_.inline_ == 0 && !options_.collapse_vars) return;
   auto steady = [](const usage_analyzer::VarUsage* u) {
     return u && u->declared && u->declaration_count == 1 && u->assignment_count == 1 &&
-           !u->reassigned && !u->used_before_declaration && !u->exported && !u->is_parameter &&
+           !u->reassigned && !u->used_before_declaration && !u->is_parameter &&
            !u->is_catch_parameter && !u->is_for_head_declaration;
   };
-  // The names the late-read walk is asked about from item `first` on: the
-  // copyable values of the list's statements read in nested functions.
-  auto asked_from = [&](uint32_t first) {
-    std::vector<ast::Id> asked;
-    for (uint32_t index = first; index < items.size(); ++index) {
-      const ast::VarDecl* var = var_decl_of(items[index]);
-      if (!var || !stmt_of(items[index])) continue;
-      for (const ast::VarDeclarator& d : var->decls) {
-        if (!d.name.is_ident() || !d.init) continue;
-        const ast::Ident& id = d.name.as_ident().id;
-        if (id.sym == "arguments") continue;
-        const usage_analyzer::VarUsage* u = data_->find(ast::to_id(id));
-        if (!steady(u) || !u->used_in_other_function) continue;
-        if ((options_.unused && alias_target(**d.init, id)) || !is_copyable_value(**d.init))
-          continue;
-        asked.push_back(ast::to_id(id));
-      }
-    }
-    return asked;
-  };
-  std::optional<LateReadCounts<Item>> late;
-  const std::size_t indexed = collected_.index_values.size();
+  // Literals read in nested functions ask whether every such read comes
+  // later in the list; arrays read by index whether nothing writes them.
+  std::vector<std::pair<uint32_t, ast::Id>> late_asked;
+  bool arrays = false;
   for (uint32_t index = 0; index < items.size(); ++index) {
-    Item& item = items[index];
-    const ast::VarDecl* var = var_decl_of(item);
-    if (!var) continue;
+    const ast::VarDecl* var = var_decl_of(items[index]);
+    if (!var || !stmt_of(items[index])) continue;
     for (const ast::VarDeclarator& d : var->decls) {
       if (!d.name.is_ident() || !d.init) continue;
       const ast::Ident& id = d.name.as_ident().id;
       if (id.sym == "arguments") continue;
       const usage_analyzer::VarUsage* u = data_->find(ast::to_id(id));
-      record_typeof_value(id, **d.init, u);
-      if (stmt_of(item)) record_index_value(id, **d.init, u);
-      // An alias pays only when its declaration goes.
-      bool alias = options_.unused && alias_target(**d.init, id);
-      // An arrow read only as a callee (one other read may take the only
-      // copy that is no call) when calls of copies unwrap, and a regular expression when the
-      // options let each read make its own (state a callee leaves in one, such as `lastIndex`, is
-      // then not seen by the next read).
-      bool arrow = options_.inline_ != 0 && is_simple_arrow(**d.init) && u &&
-                   u->property_write_count == 0 && !u->used_in_loop && !u->used_in_other_function &&
-                   (!u->used_as_argument || u->reference_count < 2) &&
-                   u->reference_count <= u->callee_count + 1;
-      bool regexp = options_.unsafe_regexp && (**d.init).is_lit() && (**d.init).as_lit().is_regex();
-      if (!alias && !arrow && !regexp && !is_copyable_value(**d.init)) continue;
-      // The value the name holds wherever it is read, reads in other
-      // functions included: the constant evaluator's mode keeps it.
-      if (!alias && !arrow && !regexp && u && u->declared && u->declaration_count == 1 &&
-          u->assignment_count == 1 && !u->reassigned && !u->used_before_declaration &&
-          !u->is_parameter && !u->is_catch_parameter && !u->is_for_head_declaration)
-        mode_.record_value(ast::to_id(id), **d.init);
-      // Other modules read an exported name.
-      if (!stmt_of(item)) continue;
       if (!steady(u)) continue;
-      // A literal read by functions nested in this one: each read runs
-      // after the declaration when all of them come later in the list.
-      if (u->used_in_other_function && alias) continue;
-      if (u->used_in_other_function) {
-        if (!late) late.emplace(items, index, asked_from(index));
-        if (!late->all_late(index, ast::to_id(id), u->reference_count)) continue;
+      if ((**d.init).is_array()) {
+        steady_elements_.insert(ast::to_id(id));
+        arrays = true;
       }
-      if (id.ctxt == top_level_ctxt_) {
-        // A script's top-level names are the global object's, which other
-        // scripts may write.
-        if (!options_.module_ && !options_.top_level() && options_.top_retain.empty()) continue;
-        bool retained = false;
-        for (const Atom& name : options_.top_retain) retained |= name == id.sym;
-        if (retained) continue;
-      }
-      const Expr& v = **d.init;
-      // A copy is read where it lands, not copied again: a name whose reads
-      // take another name's place keeps its declaration, and an alias of a
-      // name whose reads are replaced would read nothing.
-      if (alias_targets_.contains(ast::to_id(id)) ||
-          (alias && collected_.inline_values.contains(ast::to_id(v.as_ident()))))
-        continue;
-      // A long string read many times stays one name, but a comparison
-      // with a literal folds once it reads the string.
-      if (v.is_lit() && v.as_lit().is_str() && v.as_lit().as_str().value.str().size() > 3 &&
-          u->reference_count > 1) {
-        collected_.cmp_values.insert_or_assign(ast::to_id(id), ast::clone(v));
-        continue;
-      }
-      // Copies that print longer than the declaration and the reads they
-      // replace (a mangled name is about two characters).
-      size_t len = alias || arrow ? 2
-                   : regexp       ? v.as_lit().as_regex().exp.str().size() +
-                                  v.as_lit().as_regex().flags.str().size() + 2
-                            : printed_length(v);
-      size_t reads = u->reference_count;
-      if (!arrow && reads > 1 && (reads - 1) * len > 3 + 2 * reads) continue;
-      collected_.inline_values.insert_or_assign(ast::to_id(id), ast::clone(v));
-      inline_value_ids_.add(ast::to_id(id));
-      if (alias) alias_targets_.insert(ast::to_id(v.as_ident()));
+      if (u->used_in_other_function && is_copyable_value(**d.init))
+        late_asked.emplace_back(index, ast::to_id(id));
     }
   }
-  // Writes to the arrays of enclosing lists were sought when those were
-  // recorded, over this list too.
-  if (collected_.index_values.size() > indexed) {
+  if (!late_asked.empty()) {
+    std::vector<ast::Id> asked;
+    for (const auto& [index, id] : late_asked) asked.push_back(id);
+    LateReadCounts<Item> late(items, late_asked.front().first, asked);
+    for (const auto& [index, id] : late_asked)
+      if (late.all_late(index, id, data_->find(id)->reference_count)) late_read_ids_.insert(id);
+  }
+  if (arrays) {
     WrittenElements w;
-    w.values = &collected_.index_values;
+    w.arrays = &steady_elements_;
     for (const Item& item : items) visit_item(w, item);
   }
   record_callee_values(items);
 }
 
-template void FullOptimizer::record_constant_values(ast::Vec<Stmt>&);
-template void FullOptimizer::record_constant_values(ast::Vec<ast::ModuleItem>&);
+template void FullOptimizer::survey_list_values(ast::Vec<Stmt>&);
+template void FullOptimizer::survey_list_values(ast::Vec<ast::ModuleItem>&);
 
 void FullOptimizer::substitute_recorded_value(Expr& e) {
   if (e.is_member()) {

@@ -45,7 +45,7 @@ void FullOptimizer::optimize_module(ast::Module& m) {
       default_export_names_.insert(dd.as_class().ident->sym);
   }
   ctx_.at_top_level = true;
-  record_constant_values(m.body);
+  survey_list_values(m.body);
   visit_mut_module_items(m.body);
   hoist_top_level_properties(m.body);
   if (collected_.has_collected() || !collected_.use_once_values.empty()) {
@@ -59,7 +59,7 @@ void FullOptimizer::optimize_module(ast::Module& m) {
 void FullOptimizer::optimize_script(ast::Script& s) {
   ContextScope scope(*this);
   ctx_.at_top_level = true;
-  record_constant_values(s.body);
+  survey_list_values(s.body);
   visit_mut_stmts(s.body);
   hoist_top_level_properties(s.body);
   if (collected_.has_collected() || !collected_.use_once_values.empty()) {
@@ -131,7 +131,7 @@ void FullOptimizer::visit_mut_function(ast::Function& f) {
   }
   if (f.body) {
     ctx_.param_position = false;
-    record_constant_values(f.body->stmts);
+    survey_list_values(f.body->stmts);
     optimize_stmt_list(f.body->stmts, true);
     inline_single_use_functions(f.body->stmts);
     drop_unused_fn_decls(f.body->stmts);
@@ -193,7 +193,7 @@ void FullOptimizer::visit_mut_arrow_expr(ast::ArrowExpr& n) {
     ContextScope inner(*this);
     ctx_.scope = block.ctxt.value;
     ctx_.nested_scope = true;
-    record_constant_values(block.stmts);
+    survey_list_values(block.stmts);
     visit_mut_stmts(block.stmts);
     inline_single_use_functions(block.stmts);
     drop_unused_fn_decls(block.stmts);
@@ -560,6 +560,14 @@ void FullOptimizer::visit_mut_var_decl(ast::VarDecl& n) {
       changed_ = true;
     }
   }
+}
+
+// The value a plain name receives is recorded once its own reads are
+// visited; `for (var x = v in o)` gives x other values as it runs.
+void FullOptimizer::visit_mut_var_declarator(ast::VarDeclarator& n) {
+  ast::VisitMut::visit_mut_var_declarator(n);
+  if (!n.name.is_ident() || !n.init || n.definite || ctx_.for_in_of_head) return;
+  record_var_for_inlining(n.name.as_ident().id, *n.init, false);
 }
 
 void FullOptimizer::visit_mut_fn_expr(ast::FnExpr& n) {

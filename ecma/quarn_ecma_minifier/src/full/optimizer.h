@@ -151,6 +151,7 @@ class FullOptimizer final : public ast::VisitMut {
   void visit_mut_cond_expr(ast::CondExpr& n) override;
   void visit_mut_tpl(ast::Tpl& n) override;
   void visit_mut_var_decl(ast::VarDecl& n) override;
+  void visit_mut_var_declarator(ast::VarDeclarator& n) override;
   void visit_mut_fn_expr(ast::FnExpr& n) override;
   void visit_mut_tagged_tpl(ast::TaggedTpl& n) override;
 
@@ -216,11 +217,21 @@ class FullOptimizer final : public ast::VisitMut {
   void drop_double_negation_of_bool(ast::Expr& e);
 
   // ---- entry points of the inlining, invocation, merging, replacing and
-  // unused-binding rewrites; those with empty bodies change nothing yet.
-  void record_var_for_inlining(ast::Ident&, ast::Box<ast::Expr>&) {}
+  // unused-binding rewrites.
+  // Records the value a name receives (a declarator, an assignment, or one
+  // whose value is dropped: `can_drop`, the read at hand may go).
+  void record_var_for_inlining(ast::Ident& id, ast::Box<ast::Expr>& init, bool can_drop);
+  bool may_remove_ident(const ast::Ident& id) const;
+  void merge_usage_into_alias(const ast::Expr& value);
   void substitute_recorded_value(ast::Expr& e);
+  // What the recording of a list's declarators needs to know of the list
+  // as a whole, found before it is walked; and its callee values.
   template <class Item>
-  void record_constant_values(ast::Vec<Item>& items);
+  void survey_list_values(ast::Vec<Item>& items);
+  // Names whose reads in other functions all run after their declaration,
+  // and the arrays whose elements nothing writes, as the surveys found them.
+  absl::flat_hash_set<ast::Id> late_read_ids_;
+  absl::flat_hash_set<ast::Id> steady_elements_;
   void invoke_iife(ast::Expr& e);
   bool invoke_iife_without_params(ast::Expr& e);
   // Calls of functions with parameters whose arguments can take their place.
