@@ -183,16 +183,33 @@ class NameHolders {
   // used in the subtree of `scope`. Scopes come in pre-order, so a holder
   // whose last occurrence lies before `scope` can never refuse a name again:
   // it leaves the list.
+  // The holders from the slot's `clear_head` on are known to be clear of the
+  // subtree of `clear_scope`, so of every subtree inside it: a nest of scopes
+  // that all take one name asks each holder around once, not once per level.
   bool allow(ScopeTree& tree, uint32_t scope, uint32_t key, uint32_t slot) {
-    uint32_t* link = &slots_[slot].head;
-    while (*link != 0) {
+    Slot& sl = slots_[slot];
+    uint32_t stop = 0;
+    if (sl.clear_head != 0 && scope >= sl.clear_scope && scope <= tree.scopes[sl.clear_scope].last)
+      stop = sl.clear_head;
+    bool met_key = false;
+    uint32_t* link = &sl.head;
+    while (*link != 0 && *link != stop) {
       Entry& e = pool_[*link - 1];
       if (tree.keys[e.key].max_occ < scope) {
         *link = e.next;
         continue;
       }
-      if (e.key != key && tree.used_in(e.key, scope)) return false;
+      if (e.key == key)
+        met_key = true;
+      else if (tree.used_in(e.key, scope))
+        return false;
       link = &e.next;
+    }
+    // An entry taken out is never met again (the pool only grows), so a
+    // mark left on one only makes a later walk go to the end.
+    if (!met_key) {
+      sl.clear_head = sl.head;
+      sl.clear_scope = scope;
     }
     return true;
   }
@@ -202,6 +219,7 @@ class NameHolders {
   struct Slot {
     uintptr_t name = 0;  // no atom's handle is null
     uint32_t head = 0;
+    uint32_t clear_head = 0, clear_scope = 0;
   };
   struct Entry {
     uint32_t key, next;
