@@ -609,12 +609,10 @@ std::optional<FullOptimizer::CalledParams> FullOptimizer::called_params(ast::Cal
       if (!p.decorators.empty()) return std::nullopt;
       out.pats.push_back(&p.pat);
     }
-    seen.visit_block_stmt(*f.function->body);
   } else if (callee->is_arrow()) {
     ast::ArrowExpr& a = callee->as_arrow();
     out.arrow_params = &a.params;
     for (const ast::Pat& p : a.params) out.pats.push_back(&p);
-    seen.visit_block_stmt_or_expr(*a.body);
   } else {
     return std::nullopt;
   }
@@ -623,6 +621,13 @@ std::optional<FullOptimizer::CalledParams> FullOptimizer::called_params(ast::Cal
     bool rest_last = i + 1 == out.pats.size() && p.is_rest() && p.as_rest().arg->is_ident();
     if (!p.is_ident() && !rest_last) return std::nullopt;
   }
+  // Nothing to drop or inline: skip the walk, which covers the whole body
+  // and so each call nested in it again.
+  if (out.pats.empty() && c.args.empty()) return std::nullopt;
+  if (callee->is_fn())
+    seen.visit_block_stmt(*callee->as_fn().function->body);
+  else
+    seen.visit_block_stmt_or_expr(*callee->as_arrow().body);
   if (seen.found) return std::nullopt;
   return out;
 }
