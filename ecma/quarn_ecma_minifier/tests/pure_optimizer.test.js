@@ -240,6 +240,9 @@ test('statement lists: dead branches, unreachable code, blocks, joined declarati
     // Bare var names gather in one declaration; let ones keep their dead zones.
     [{ collapse_vars: true }, '"use strict"; var a = 1; log(a); var b; if (x) { var c; } let d; log(b, c); let e; log(d, e);',
       '"use strict";var b,c,a=1;log(a);if(x);let d;log(b,c);let e;log(d,e);'],
+    // Also from blocks that hold functions, nested.
+    [{ collapse_vars: true }, 'function t() { { function h() {} log(h.name); var a; f(); var b = 1; log(a, b); { function k() {} var c; log(k.name, c); } } } var f = () => {}; t();',
+      'function t(){{var a,c;function h(){}log(h.name);f();log(a,1);{function k(){}log(k.name,c)}}}var f=()=>{};t();'],
     [{ if_return: true, booleans: true }, 'function f() { log(1); if (x) return; log(2); log(3); } function g() { if (x) return; function h() {} log(h); } function k() { if (x) return; let y = 1; log(y); } f(); g(); k();',
       'function f(){log(1);if(!x){log(2);log(3)}}function g(){!x&&log(h);function h(){}}function k(){if(x)return;let y=1;log(y)}f();g();k();'],
     [{ dead_code: true }, 'function f() { log(1); return; } function g() { return void log(2); } var h = () => { return x + 1; }; f(); g(); log(h());',

@@ -265,20 +265,28 @@ TEST(DeadBranchRemover, ChangedFlag) {
 // A long list walked on the pool gives the sequential output and flag,
 // whatever the number of threads.
 TEST(DeadBranchRemover, ConcurrentParallelListsAgree) {
-  std::string input;
+  std::string fns;
   for (int i = 0; i < 64; ++i)
-    input += "function f" + std::to_string(i) + "() { if (false) { var v = " + std::to_string(i) +
-             "; } return; g(); }\n";
-  auto sequential = [&] {
-    ScopedParallelThreshold never(SIZE_MAX);
-    return run_once(input);
-  }();
-  EXPECT_TRUE(sequential.second);
-  for (int threads : {1, 2, 8}) {
-    ScopedParallelThreshold often(4);
-    tbb::task_arena arena(threads);
-    auto parallel = arena.execute([&] { return run_once(input); });
-    EXPECT_EQ(parallel, sequential) << threads << " threads";
+    fns += "function f" + std::to_string(i) + "() { if (false) { var v = " + std::to_string(i) +
+           "; } return; g(); }\n";
+  // The jump met on a worker keeps the loop it leaves.
+  std::string jump = "do {";
+  for (int i = 0; i < 64; ++i) jump += i == 40 ? " { if (c) break; }" : " { let x; f(x); }";
+  jump += " } while (false);";
+  const std::pair<std::string, bool> rows[] = {{fns, true}, {jump, false}};
+  for (const auto& [input, changes] : rows) {
+    auto sequential = [&] {
+      ScopedParallelThreshold never(SIZE_MAX);
+      return run_once(input);
+    }();
+    EXPECT_EQ(sequential.second, changes);
+    EXPECT_EQ(sequential.first.find("while") != std::string::npos, !changes);
+    for (int threads : {1, 2, 8}) {
+      ScopedParallelThreshold often(4);
+      tbb::task_arena arena(threads);
+      auto parallel = arena.execute([&] { return run_once(input); });
+      EXPECT_EQ(parallel, sequential) << threads << " threads";
+    }
   }
 }
 

@@ -200,6 +200,16 @@ TEST(UsageAnalyzer, AliasesAndPropertyWrites) {
             EXPECT_TRUE(data.aliases_of(*a.var("a3")).empty());
             EXPECT_TRUE(has_alias("a4", "b") && !has_alias("a4", "x"));
           });
+  // A nested scope's longer lists, a pending one among them, fold into the
+  // shorter ones of the scope above; each alias stays once.
+  Analysed n;
+  analyse("var b, c, d, e, y = b; (function () { y = c || d; y = () => e; })();", n, false, false,
+          [&](const ast::Program&, const ProgramData& data) {
+            std::map<std::string, int> seen;
+            for (const AliasAccess& acc : data.aliases_of(*n.var("y")))
+              ++seen[std::string(acc.id.sym.str())];
+            EXPECT_EQ(seen, (std::map<std::string, int>{{"b", 1}, {"c", 1}, {"d", 1}, {"e", 1}}));
+          });
 }
 
 // Reads of each named property, summed over the scopes that fold together

@@ -197,6 +197,7 @@ class PureOptimizer final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   void visit_mut_stmts(ast::Vec<ast::Stmt>& stmts) override {
     if (is_use_asm_body(stmts)) {
       ++own_refs_;  // not walked: it may hold anything
+      ++vars_seen_;
       return;
     }
     const uint64_t seen = vars_seen_;
@@ -422,7 +423,6 @@ class PureOptimizer final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
     PureCtx saved = ctx_;
     bool saved_async_gen = in_async_generator_;
     in_async_generator_ = f.is_async && f.is_generator;
-    ++vars_seen_;
     const uint64_t refs = own_refs_;
     ast::VisitMut::visit_mut_function(f);
     fn_refs_ = own_refs_ != refs;
@@ -1336,9 +1336,10 @@ class PureOptimizer final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   // Nesting of the unused-value rewrite.
   int drop_depth_ = 0;
   bool changed_ = false;
-  // `var` declarations and functions (whose names a dropped branch leaves
-  // as `var`s) visited so far, and whether the list being finished holds
-  // any: a list without them has nothing to gather.
+  // `var` declarations (and bodies left unwalked) visited so far, and whether
+  // the list being finished holds any: a list without them has nothing to
+  // gather. A function's name is never left as a `var` here (a dropped
+  // branch or dead code that declares one stays), so functions do not count.
   uint64_t vars_seen_ = 0;
   bool list_holds_vars_ = true;
 };

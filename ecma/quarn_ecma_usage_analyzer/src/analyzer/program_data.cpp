@@ -324,6 +324,13 @@ void merge_record(ScopeKind kind, VarUsage& p, VarUsage& c, bool inited) {
   p.use_count += c.use_count;
   p.property_write_count += c.property_write_count;
   p.callee_count += c.callee_count;
+  // The shorter lists fold into the longer, so a deep nest does not copy a
+  // name's aliases once per level. Their order means nothing (they are read
+  // as a set); a pending collection only keeps its place among them.
+  if (c.aliases.size() + c.pending_aliases.size() > p.aliases.size() + p.pending_aliases.size()) {
+    p.aliases.swap(c.aliases);
+    p.pending_aliases.swap(c.pending_aliases);
+  }
   const auto shift = static_cast<uint32_t>(p.aliases.size());
   p.aliases.insert(p.aliases.end(), c.aliases.begin(), c.aliases.end());
   for (PendingAliases& a : c.pending_aliases) {

@@ -391,9 +391,12 @@ Option<Box<Expr>> ignore_result(const utils::EvalContext& ctx, Box<Expr> e, bool
 
 void DeadBranchRemover::visit_mut_stmt(Stmt& s) {
   ast::deep([&] {
+    if (s.is_return() || s.is_throw() || s.is_break() || s.is_continue()) ++jumps_seen_;
+    const uint64_t seen = jumps_seen_;
     ast::VisitMut::visit_mut_stmt(s);
     if (!may_rewrite(s)) return;
     Stmt taken = std::exchange(s, b::stmt_empty({.span = Span()}));
+    jumps_below_ = jumps_seen_ != seen;
     s = rewrite_stmt(std::move(taken));
   });
 }
@@ -555,6 +558,8 @@ void DeadBranchRemover::list_step_inner(Vec<Item>& items) {
 }
 
 Stmt DeadBranchRemover::rewrite_stmt(Stmt s) {
+  // Known only right after the statement's own walk.
+  const bool jumps_below = std::exchange(jumps_below_, true);
   switch (s.kind()) {
     case Stmt::Kind::Block: {
       ast::BlockStmt& block = s.as_block();
@@ -664,7 +669,7 @@ Stmt DeadBranchRemover::rewrite_stmt(Stmt s) {
       ast::DoWhileStmt& d = s.as_do_while();
       utils::PureValue<bool> v = utils::expr_known_bool(*d.test, ctx_);
       // The search for jumps walks the whole body: only for a known test.
-      if (!v.pure || !v.value || has_conditional_stopper(s)) return s;
+      if (!v.pure || !v.value || (jumps_below && has_conditional_stopper(s))) return s;
       if (*v.value) return b::stmt_for(std::move(d.body), {.span = d.span});
       // The body runs once: it ends at its first jump.
       Vec<Stmt> body;
@@ -691,7 +696,7 @@ Stmt DeadBranchRemover::rewrite_stmt(Stmt s) {
       Vec<Stmt> kept;
       for (uint32_t i = 0; i < cut; ++i) kept.push_back(std::move(body[i]));
       // A jump nested in what runs would lose its loop: the loop stays.
-      if (has_loop_jump(kept)) {
+      if (jumps_below && has_loop_jump(kept)) {
         for (uint32_t i = cut; i < body.size(); ++i) kept.push_back(std::move(body[i]));
         d.body = Box<Stmt>(block_of(std::move(kept), body_span));
         return s;

@@ -58,8 +58,15 @@ class DeadBranchRemover : public LeafSkippingVisitMut {
   void visit_mut_class(ast::Class& n) override;
 
   // Pool jobs: a copy each, their flags merged back.
-  DeadBranchRemover worker_copy() const { return *this; }
-  void merge_worker(DeadBranchRemover&& w) { changed = changed || w.changed; }
+  DeadBranchRemover worker_copy() const {
+    DeadBranchRemover copy(*this);
+    copy.jumps_seen_ = 0;
+    return copy;
+  }
+  void merge_worker(DeadBranchRemover&& w) {
+    changed = changed || w.changed;
+    jumps_seen_ += w.jumps_seen_;
+  }
 
  private:
   template <class Item>
@@ -73,6 +80,12 @@ class DeadBranchRemover : public LeafSkippingVisitMut {
   utils::EvalContext ctx_;
   // The next list's statements are visited already.
   bool items_visited_ = false;
+  // `return`, `throw`, `break` and `continue` statements visited so far, and
+  // whether the statement being rewritten may hold one: a search for jumps
+  // in a nest is skipped where none was met (each level would walk all the
+  // levels below it).
+  uint64_t jumps_seen_ = 0;
+  bool jumps_below_ = true;
 };
 
 DeadBranchRemover dead_branch_remover(Mark unresolved_mark);
