@@ -274,7 +274,9 @@ TEST(DeadBranchRemover, ConcurrentParallelListsAgree) {
   for (int i = 0; i < 64; ++i) jump += i == 40 ? " { if (c) break; }" : " { let x; f(x); }";
   jump += " } while (false);";
   const std::pair<std::string, bool> rows[] = {{fns, true}, {jump, false}};
-  for (const auto& [input, changes] : rows) {
+  for (const auto& row : rows) {
+    const std::string& input = row.first;
+    const bool changes = row.second;
     auto sequential = [&] {
       ScopedParallelThreshold never(SIZE_MAX);
       return run_once(input);
