@@ -27,13 +27,15 @@ TEST(Base54, Counters) {
   EXPECT_EQ(name_at(0), "a");
   EXPECT_EQ(name_at(53), "_");
   EXPECT_EQ(name_at(54), "aa");
-  EXPECT_EQ(name_at(54 + 63), "a9");
+  EXPECT_EQ(name_at(54 + 53), "_a");
+  // The first character varies fastest.
+  EXPECT_EQ(name_at(54 + 54), "ab");
   EXPECT_EQ(name_at(3509), "_9");
   EXPECT_EQ(name_at(3510), "aaa");
   // Reserved words are passed over, the counter moving on by one each.
-  std::size_t c = 54 + 3 * 64 + 14;  // "do"
-  EXPECT_EQ(transforms::encode_base54_name(a, c).to_string(), "dp");
-  EXPECT_EQ(c, 54u + 3 * 64 + 16);
+  std::size_t c = 54 + 3 + 14 * 54;  // "do"
+  EXPECT_EQ(transforms::encode_base54_name(a, c).to_string(), "eo");
+  EXPECT_EQ(c, 54u + 3 + 14 * 54 + 2);
 }
 
 TEST(CharFreq, Alphabet) {

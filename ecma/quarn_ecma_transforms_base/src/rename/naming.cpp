@@ -20,8 +20,9 @@ namespace quarn::transforms {
 
 Atom encode_base54_name(std::string_view alphabet, std::size_t& counter) {
   for (;;) {
-    // Names of one length come in order of their first character, then of
-    // the next: 54 one-character names, then 54 * 64 of two characters ...
+    // Names of one length come in order of their last characters, the
+    // first varying fastest: 54 one-character names, then 54 * 64 of two
+    // characters ... Names that share their ends compress better.
     std::size_t n = counter++;
     std::size_t base = 54;
     while (n >= base) {
@@ -29,13 +30,12 @@ Atom encode_base54_name(std::string_view alphabet, std::size_t& counter) {
       if (base > SIZE_MAX / 64) internal_error("base54 name counter out of range");
       base *= 64;
     }
-    std::size_t d = base / 54;
     std::string name;
-    name += alphabet[n / d];
-    while (d > 1) {
-      n %= d;
-      d /= 64;
-      name += alphabet[n / d];
+    name += alphabet[n % 54];
+    n /= 54;
+    for (std::size_t d = base / 54; d > 1; d /= 64) {
+      name += alphabet[n % 64];
+      n /= 64;
     }
     if (name.size() > 10) internal_error("base54 name counter out of range");
     if (ast::is_reserved_word(name) || ast::is_strict_reserved_word(name) ||
