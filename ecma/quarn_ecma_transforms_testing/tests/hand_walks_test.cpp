@@ -12,10 +12,9 @@
 
 #include "quarn/common/file_name.h"
 #include "quarn/common/source_map.h"
-#include "quarn/common/testing/corpus.h"
 #include "quarn/common/testing/missing_input.h"
 #include "quarn/ecma/ast/arena.h"
-#include "quarn/ecma/parser/parser.h"
+#include "quarn/ecma/testing/corpus_modules.h"
 #include "quarn/ecma/utils/reserved_word_renamer.h"
 #include "quarn/ecma/visit/children.h"
 #include "quarn/ecma/visit/no_types.h"
@@ -249,37 +248,7 @@ struct ChildWalk {
   }
 };
 
-// Calls f on every module of the corpus: typescript.js, rxjs and the declaration files. Returns
-// false when they are not installed.
-template <class F>
-bool for_each_corpus_module(F&& f) {
-  std::vector<std::pair<std::filesystem::path, bool>> files;  // (path, TypeScript)
-  std::filesystem::path ts = quarn::testing::node_modules() / "typescript/lib/typescript.js";
-  if (std::filesystem::exists(ts)) files.emplace_back(ts, false);
-  for (const quarn::testing::CorpusPackage& pkg : quarn::testing::kCorpusPackages)
-    if (std::string_view(pkg.dir) == "rxjs/src" || (pkg.typescript && pkg.dts))
-      for (const std::filesystem::path& p : quarn::testing::package_files(pkg))
-        files.emplace_back(p, true);
-  if (files.size() < 2) return false;
-  SourceMap cm;
-  for (const auto& [path, typescript] : files) {
-    SCOPED_TRACE(path.string());
-    Arena arena;
-    ArenaScope scope(arena);
-    std::vector<ecma::ParseError> errors;
-    auto file = cm.new_source_file(std::make_shared<const FileName>(FileName::real(path)),
-                                   quarn::testing::read_file(path));
-    TsSyntax ts_syntax;
-    ts_syntax.dts = path.string().ends_with(".d.ts");
-    Syntax syntax = typescript ? Syntax::make_ts(ts_syntax) : Syntax::make_es({});
-    auto parsed = ecma::parse_file_as_module(*file, syntax, EsVersion::EsNext, nullptr, errors);
-    if (!parsed.is_ok()) continue;
-    Module m = std::move(parsed).value();
-    f(m);
-    if (::testing::Test::HasFatalFailure()) return true;
-  }
-  return true;
-}
+using testing::for_each_corpus_module;
 
 TEST(HandWalks, ChildWalksVisitWhatTheGenericWalkVisitsOnRealCode) {
   size_t idents = 0;
