@@ -5,16 +5,23 @@
 // walks that would never see it.
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "quarn/common/file_name.h"
+#include "quarn/common/hygiene.h"
 #include "quarn/common/source_map.h"
 #include "quarn/common/testing/missing_input.h"
+#include "quarn/driver/source_map_names.h"
 #include "quarn/ecma/ast/arena.h"
+#include "quarn/ecma/ast/builder.h"
+#include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/testing/corpus_modules.h"
+#include "quarn/ecma/transforms/base/fixer.h"
+#include "quarn/ecma/transforms/base/resolver.h"
 #include "quarn/ecma/utils/reserved_word_renamer.h"
 #include "quarn/ecma/visit/children.h"
 #include "quarn/ecma/visit/no_types.h"
@@ -297,6 +304,184 @@ TEST(HandWalks, ReservedWordRenamerReachesWhatTheGenericWalkReachesOnRealCode) {
   });
   if (!found) QUARN_SKIP_WITHOUT_INPUT() << "typescript and rxjs are not installed";
   EXPECT_GT(idents, 100000u);
+}
+
+// The resolver walks most nodes itself and can be watched only through what it writes: every
+// identifier it reaches gets a context, the unresolved one at least. So every identifier the
+// generic walk reaches must carry one after it, but labels, the names of enum members, the plain
+// keys of type members and the names another module gives, which the resolver leaves as they
+// are; and, when it is told to leave types, the names inside them.
+struct IdentsWithoutContext final : Visit {
+  explicit IdentsWithoutContext(bool types) : types_(types) {}
+  std::vector<const Ident*> seen;
+  void visit_ident(const Ident& n) override {
+    if (n.ctxt.is_empty() && &n != plain_key_) seen.push_back(&n);
+  }
+  void visit_labeled_stmt(const LabeledStmt& n) override { visit_stmt(*n.body); }
+  void visit_break_stmt(const BreakStmt&) override {}
+  void visit_continue_stmt(const ContinueStmt&) override {}
+  // Another module's names.
+  void visit_import_named_specifier(const ImportNamedSpecifier& n) override {
+    visit_ident(n.local);
+  }
+  void visit_named_export(const NamedExport& n) override {
+    if (!n.src) visit_children_with(n, *this);
+  }
+  void visit_ts_enum_member(const TsEnumMember& n) override {
+    if (n.init) visit_expr(**n.init);
+  }
+  void visit_ts_property_signature(const TsPropertySignature& n) override { member(n); }
+  void visit_ts_method_signature(const TsMethodSignature& n) override { member(n); }
+  void visit_ts_getter_signature(const TsGetterSignature& n) override { member(n); }
+  void visit_ts_setter_signature(const TsSetterSignature& n) override { member(n); }
+  void visit_ts_type(const TsType& n) override {
+    if (types_) visit_children_with(n, *this);
+  }
+  void visit_ts_type_ann(const TsTypeAnn& n) override {
+    if (types_) visit_children_with(n, *this);
+  }
+  void visit_ts_type_param_decl(const TsTypeParamDecl& n) override {
+    if (types_) visit_children_with(n, *this);
+  }
+  void visit_ts_type_param_instantiation(const TsTypeParamInstantiation& n) override {
+    if (types_) visit_children_with(n, *this);
+  }
+  void visit_ts_expr_with_type_args(const TsExprWithTypeArgs& n) override {
+    if (types_) visit_children_with(n, *this);
+  }
+  void visit_ts_index_signature(const TsIndexSignature& n) override {
+    if (types_) visit_children_with(n, *this);
+  }
+  void visit_ts_interface_decl(const TsInterfaceDecl& n) override {
+    types_ ? visit_children_with(n, *this) : visit_ident(n.id);
+  }
+  void visit_ts_type_alias_decl(const TsTypeAliasDecl& n) override {
+    types_ ? visit_children_with(n, *this) : visit_ident(n.id);
+  }
+
+ private:
+  bool types_;
+  template <class T>
+  void member(const T& n) {
+    if (!n.computed && n.key->is_ident()) plain_key_ = &n.key->as_ident();
+    visit_children_with(n, *this);
+  }
+  const Ident* plain_key_ = nullptr;
+};
+
+TEST(HandWalks, ResolverReachesWhatTheGenericWalkReachesOnRealCode) {
+  size_t idents = 0;
+  bool found = for_each_corpus_module([&](Module& m, SourceMap&, const SourceFile& file) {
+    bool typescript = !file.name()->payload().ends_with(".js");
+    for (bool types : {true, false}) {
+      SCOPED_TRACE(types ? "types resolved" : "types left");
+      Globals globals;
+      auto g = GLOBALS.enter(globals);
+      Module resolved = clone(m);
+      transforms::ScopeResolver resolver(Mark::make(), Mark::make(), typescript, types);
+      resolver.visit_mut_module(resolved);
+      IdentsWithoutContext missed(types);
+      visit_with(resolved, missed);
+      ASSERT_TRUE(missed.seen.empty())
+          << missed.seen.size() << " identifiers left without a context, the first "
+          << missed.seen[0]->sym.str() << " at " << missed.seen[0]->span.lo.value;
+    }
+    Idents<Visit> all;
+    visit_with(m, all);
+    idents += all.seen.size();
+  });
+  if (!found) QUARN_SKIP_WITHOUT_INPUT() << "typescript and rxjs are not installed";
+  EXPECT_GT(idents, 100000u);
+}
+
+// The fixer takes every parenthesis it meets out (the remover only that) and puts back where
+// the text needs one. Given the module with every expression outside types parenthesised once
+// more, it must leave as many as it leaves in the module as parsed: a parenthesis it never met
+// would stay. A directive stays as it is: parenthesised it would be a string the fixer keeps so.
+struct ParenthesiseAll final : VisitMut {
+  void visit_mut_expr_stmt(ExprStmt& n) override {
+    if (const Lit* lit = n.expr->get_lit(); lit && lit->is_str()) return;
+    visit_mut_expr(*n.expr);
+  }
+  void visit_mut_expr(Expr& n) override {
+    visit_mut_children_with(n, *this);
+    Span span = span_of(n);
+    n = build::expr_paren(Box<Expr>(take(n)), {.span = span});
+  }
+  // The fixer leaves types alone, and the type names a class implements or an interface
+  // extends: they hold no expression it fixes.
+  void visit_mut_ts_expr_with_type_args(TsExprWithTypeArgs&) override {}
+  void visit_mut_ts_type(TsType&) override {}
+  void visit_mut_ts_type_ann(TsTypeAnn&) override {}
+  void visit_mut_ts_type_param_decl(TsTypeParamDecl&) override {}
+  void visit_mut_ts_type_param_instantiation(TsTypeParamInstantiation&) override {}
+};
+
+struct Parens final : Visit {
+  size_t count = 0;
+  void visit_paren_expr(const ParenExpr& n) override {
+    ++count;
+    visit_children_with(n, *this);
+  }
+};
+
+size_t parens_after_fixer(const Module& m, bool removal_only, bool parenthesise) {
+  Program p{clone(m)};
+  if (parenthesise) {
+    ParenthesiseAll more;
+    visit_mut_with(p, more);
+  }
+  transforms::fix_program(p, nullptr, removal_only, false);
+  Parens parens;
+  visit_with(p, parens);
+  return parens.count;
+}
+
+TEST(HandWalks, FixerReachesWhatTheGenericWalkReachesOnRealCode) {
+  size_t parens = 0;
+  bool found = for_each_corpus_module([&](Module& m) {
+    for (bool removal_only : {true, false}) {
+      SCOPED_TRACE(removal_only ? "remover" : "fixer");
+      size_t kept = parens_after_fixer(m, removal_only, false);
+      ASSERT_EQ(parens_after_fixer(m, removal_only, true), kept);
+      if (!removal_only) parens += kept;
+    }
+  });
+  if (!found) QUARN_SKIP_WITHOUT_INPUT() << "typescript and rxjs are not installed";
+  EXPECT_GT(parens, 1000u);
+}
+
+// The source-map names walk takes the commonest nodes apart itself; what it collects must be what
+// the type-pruning walk reaches: every identifier and property name outside types, in order once
+// sorted by position.
+struct AllNames final : NoTypesVisit {
+  explicit AllNames(driver::SourceMapNames& names) : names_(names) {}
+  void visit_ident(const Ident& n) override { names_.add(n.span.lo, n.sym); }
+  void visit_ident_name(const IdentName& n) override { names_.add(n.span.lo, n.sym); }
+
+ private:
+  driver::SourceMapNames& names_;
+};
+
+TEST(HandWalks, SourceMapNamesReachWhatTheGenericWalkReachesOnRealCode) {
+  size_t names = 0;
+  bool found = for_each_corpus_module([&](Module& m) {
+    Program p{std::move(m)};
+    driver::SourceMapNames generic;
+    AllNames all(generic);
+    visit_with(p, all);
+    generic.finish();
+    driver::SourceMapNames collected;
+    driver::collect_source_map_names(p, collected);
+    ASSERT_EQ(collected.size(), generic.size());
+    for (size_t i = 0; i < generic.size(); ++i) {
+      ASSERT_EQ(collected[i].first, generic[i].first) << i;
+      ASSERT_EQ(collected[i].second, generic[i].second) << i;
+    }
+    names += generic.size();
+  });
+  if (!found) QUARN_SKIP_WITHOUT_INPUT() << "typescript and rxjs are not installed";
+  EXPECT_GT(names, 100000u);
 }
 
 }  // namespace
