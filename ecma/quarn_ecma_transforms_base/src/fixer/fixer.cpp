@@ -425,6 +425,11 @@ void Fixer::visit_mut_class(Class& n) {
   {
     Save s(*this);
     context_ = FixerContext::StatementStart;
+    {
+      Save ds(*this);
+      in_for_head_ = false;
+      visit_mut_decorators(n.decorators);
+    }
     if (n.super_class) fix_expr(**n.super_class);
     {
       Save ms(*this);

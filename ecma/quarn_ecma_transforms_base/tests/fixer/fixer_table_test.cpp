@@ -409,6 +409,21 @@ TEST(FixerTable, ClassesAndDecorators) {
        .minified = "class A{static{a,b}}"},
   };
   run_pass_table(script(), rows, remover);
+  // A class's decorators are fixed as its members' are.
+  const PassRow<> decorated[] = {
+      {.input = "@(a.b) class A { @(c.d) m() {} }",
+       .readable = "@a.b\nclass A {\n    @c.d\n    m() {}\n}\n",
+       .minified = "@a.b\nclass A{@c.d\nm(){}}"},
+      {.input = "@(a ? b : c) class A { @(a ? b : c) m() {} }",
+       .readable = "@(a ? b : c)\nclass A {\n    @(a ? b : c)\n    m() {}\n}\n",
+       .minified = "@(a?b:c)\nclass A{@(a?b:c)\nm(){}}"},
+      {.input = "@f((a, b)) class A { @f((a, b)) m() {} }",
+       .readable = "@f((a, b))\nclass A {\n    @f((a, b))\n    m() {}\n}\n",
+       .minified = "@f((a,b))\nclass A{@f((a,b))\nm(){}}"},
+  };
+  EsSyntax es;
+  es.decorators = true;
+  run_pass_table(script(Syntax::make_es(es)), decorated, remover);
 }
 
 // The consequent loses its block first, as a pass might have built it.
@@ -530,11 +545,12 @@ TEST(FixerTable, RemoverNeverAddsParentheses) {
            {"(0, a.b)();", "0,a.b()"},
            {"x = (a);", "x=a"},
            {"class A { ; }", "class A{}"},
+           {"@(a.b) class A { @(c.d) m() {} }", "@a.b\nclass A{@c.d\nm(){}}"},
            // The printer itself keeps a lone `async` before `of` in parentheses.
            {"for ((async) of x) {}", "for((async)of x){}"},
        }) {
     Compilation comp;
-    ast::Program p = comp.parse_ok(c.input);
+    ast::Program p = comp.parse_ok(c.input, Syntax::make_es({.decorators = true}));
     run_remover(p);
     EXPECT_EQ(trimmed(comp.print(p, true)), c.expected) << c.input;
   }
