@@ -306,6 +306,58 @@ TEST(HandWalks, ReservedWordRenamerReachesWhatTheGenericWalkReachesOnRealCode) {
   EXPECT_GT(idents, 100000u);
 }
 
+// What the corpus lacks (JSX, decorators, enum members that read names, the newer statements),
+// written out: the checks below walk it too.
+constexpr std::string_view kBeyondTheCorpus = R"(
+import def, * as ns from "m";
+import { a as b, c } from "n";
+export { b as d, c };
+export * as e from "o";
+enum E { A = def, B = A | c, C = ns.x }
+@deco(b) class K extends (def as any) implements I {
+  @deco accessor x = c;
+  #p = b;
+  static { let s = this.#p; s?.[c]?.(b); }
+  constructor(@deco(c) private readonly q = b, ...rest: any[]) { super(rest); }
+  @deco method<T>(@deco y: T = b!) { return y satisfies T; }
+  get [c]() { return ns as unknown as K; }
+}
+using u = def;
+label: for (const [k, { v = c, ...w }] of b) { if (k) continue label; else break label; }
+const el = <ns.Tag a="1" {...b} n:s={c}><p.q.r>{c}</p.q.r><>{...w}{/* */}</><x:y k={<i />} /></ns.Tag>;
+function g(this: K, { a: [z] = [b], ...o }: any, t = new.target ?? import.meta) {
+  block: { z; o; t; }
+  switch (z) { case b: return `${c}${o}`; default: throw el; }
+}
+(async function* () { for await (const x of b) yield* x; await c; })();
+)";
+
+// Calls f on every module of the corpus, then on the module above. False when the corpus is not
+// installed.
+template <class F>
+bool for_each_module(F&& f) {
+  if (!for_each_corpus_module(f)) return false;
+  if (::testing::Test::HasFatalFailure()) return true;
+  SourceMap cm;
+  Arena arena;
+  ArenaScope scope(arena);
+  auto file = cm.new_source_file(std::make_shared<const FileName>(FileName::real("beyond.tsx")),
+                                 std::string(kBeyondTheCorpus));
+  std::vector<ecma::ParseError> errors;
+  Syntax syntax = Syntax::make_ts({.tsx = true, .decorators = true});
+  auto parsed = ecma::parse_file_as_module(*file, syntax, EsVersion::EsNext, nullptr, errors);
+  if (!parsed.is_ok()) errors.push_back(parsed.error());
+  for (const ecma::ParseError& e : errors) ADD_FAILURE() << e.debug();
+  if (!parsed.is_ok()) return true;
+  Module m = std::move(parsed).value();
+  SCOPED_TRACE("beyond.tsx");
+  if constexpr (std::is_invocable_v<F&, Module&, SourceMap&, const SourceFile&>)
+    f(m, cm, *file);
+  else
+    f(m);
+  return true;
+}
+
 // The resolver walks most nodes itself and can be watched only through what it writes: every
 // identifier it reaches gets a context, the unresolved one at least. So every identifier the
 // generic walk reaches must carry one after it, but labels, the names of enum members, the plain
@@ -371,7 +423,7 @@ struct IdentsWithoutContext final : Visit {
 
 TEST(HandWalks, ResolverReachesWhatTheGenericWalkReachesOnRealCode) {
   size_t idents = 0;
-  bool found = for_each_corpus_module([&](Module& m, SourceMap&, const SourceFile& file) {
+  bool found = for_each_module([&](Module& m, SourceMap&, const SourceFile& file) {
     bool typescript = !file.name()->payload().ends_with(".js");
     for (bool types : {true, false}) {
       SCOPED_TRACE(types ? "types resolved" : "types left");
@@ -439,7 +491,7 @@ size_t parens_after_fixer(const Module& m, bool removal_only, bool parenthesise)
 
 TEST(HandWalks, FixerReachesWhatTheGenericWalkReachesOnRealCode) {
   size_t parens = 0;
-  bool found = for_each_corpus_module([&](Module& m) {
+  bool found = for_each_module([&](Module& m) {
     for (bool removal_only : {true, false}) {
       SCOPED_TRACE(removal_only ? "remover" : "fixer");
       size_t kept = parens_after_fixer(m, removal_only, false);
@@ -465,7 +517,7 @@ struct AllNames final : NoTypesVisit {
 
 TEST(HandWalks, SourceMapNamesReachWhatTheGenericWalkReachesOnRealCode) {
   size_t names = 0;
-  bool found = for_each_corpus_module([&](Module& m) {
+  bool found = for_each_module([&](Module& m) {
     Program p{std::move(m)};
     driver::SourceMapNames generic;
     AllNames all(generic);
