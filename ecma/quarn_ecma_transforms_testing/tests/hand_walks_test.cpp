@@ -330,6 +330,13 @@ function g(this: K, { a: [z] = [b], ...o }: any, t = new.target ?? import.meta) 
   switch (z) { case b: return `${c}${o}`; default: throw el; }
 }
 (async function* () { for await (const x of b) yield* x; await c; })();
+namespace N { export const n = b; export namespace M { export let m = c; } }
+import q = N.M;
+const h = @deco(c) class extends b { @deco static #m() { return b; } @deco set v(x) { c; } };
+const o = { get g() { return b; }, set s(x) { c; }, [b]: c, m() { return b; }, ...c, b };
+let f2 = <T,>(x: T = b) => x!.y;
+new b<string>(c)?.d(`t${c}`, c`u${b}`);
+export default @deco(b) class { @deco(c) [b] = c; };
 )";
 
 // Calls f on every module of the corpus, then on the module above. False when the corpus is not
