@@ -58,6 +58,18 @@ test('a value given by an assignment, or by one whose value is dropped, is recor
     // nor is an alias of a function expression's name below inline level 3.
     [on, `function f(x) { var a = ${arr(31)}; return a[30]; }`, `function f(x){var a=${arr(31)};return 30}`],
     [on, `function f(x) { var a = ${arr(32)}; return a[31]; }`, `function f(x){var a=${arr(32)};return a[31]}`],
+    // An array given by an assignment is read by index as a declarator's;
+    // not one written through (an update, a pattern, `delete`, another
+    // name, another function), read as a whole, read before it or given
+    // under a branch.
+    [on, 'function f(x) { var a; a = [1, 2]; return [a[0], a[1], x]; }', 'function f(x){var a;a=[1,2];return[1,2,x]}'],
+    [{ ...on, unused: true, side_effects: true }, 'function f(x) { var a; x(), a = [1, 2]; return [a[0], a[1]]; }', 'function f(x){x();return[1,2]}'],
+    [on, 'function f(x) { var a, b, c, d; a = [1, 2]; b = [1, 2]; c = [1, 2]; d = [1, 2]; b[0]++; [c[0]] = [5]; delete d[0]; return [a[0], b[0], c[0], d[0]]; }',
+      'function f(x){var a,b,c,d;a=[1,2];b=[1,2];c=[1,2];d=[1,2];b[0]++;[c[0]]=[5];delete d[0];return[1,b[0],c[0],d[0]]}'],
+    [on, 'function f(x) { var a, b, c, d, e; a = [1, 2]; b = [1, 2]; c = [1, 2]; d = [1, 2]; var o = { b }; o.b[0] = 3; [c][0][1] = 4; e = d; e[0] = 5; return [a[0], b[0], c[1], d[0]]; }',
+      'function f(x){var a,b,c,d,e;a=[1,2];b=[1,2];c=[1,2];d=[1,2];var o={b};o.b[0]=3;[c][0][1]=4;e=d;e[0]=5;return[1,b[0],c[1],d[0]]}'],
+    [on, 'function f(x) { var a, b, c, d; log(b); a = [1, 2]; b = [1, 2]; if (x) c = [1, 2]; d = [1, 2]; (function () { d[0] = 3; })(); return [a[0], b[0], c && c[0], d[0]]; }',
+      'function f(x){var a,b,c,d;log(b);a=[1,2];b=[1,2];if(x)c=[1,2];d=[1,2];(function(){d[0]=3})();return[1,b[0],c&&c[0],d[0]]}'],
     [on, 'function f(x) { var arguments = 1; return [arguments, arguments]; }', 'function f(x){var arguments=1;return[arguments,arguments]}'],
     [{ ...on, inline: 2, unused: true }, 'function f(x) { return (function y() { var z; z = y; return [z === y, z === y]; })(); }',
       'function f(x){var z;return function y(){z=y;return[z===y,z===y]}()}'],

@@ -126,6 +126,33 @@ struct WrittenElements final : ast::Visit {
   }
 };
 
+// Arrays given by an assignment read only by index: any other read of the
+// name (the analysis counts the assignment's target as one that lets the
+// value escape) refuses. The declarator is no read.
+struct IndexReadsOnly final : ast::Visit {
+  absl::flat_hash_set<ast::Id>* arrays = nullptr;
+  bool asked(const Expr& e) const {
+    return e.is_ident() && arrays->contains(ast::to_id(e.as_ident()));
+  }
+  void visit_ident(const ast::Ident& i) override { arrays->erase(ast::to_id(i)); }
+  void visit_var_declarator(const ast::VarDeclarator& d) override {
+    if (!d.name.is_ident() || !arrays->contains(ast::to_id(d.name.as_ident().id)))
+      visit_pat(d.name);
+    if (d.init) visit_expr(**d.init);
+  }
+  void visit_assign_expr(const ast::AssignExpr& a) override {
+    const ast::BindingIdent* bi = a.left.is_simple() ? a.left.as_simple().get_ident() : nullptr;
+    if (a.op == ast::AssignOp::Assign && bi && a.right->is_array() &&
+        arrays->contains(ast::to_id(bi->id)))
+      return visit_expr(*a.right);
+    ast::Visit::visit_assign_expr(a);
+  }
+  void visit_member_expr(const ast::MemberExpr& m) override {
+    if (m.prop.is_computed() && asked(*m.obj)) return visit_expr(*m.prop.as_computed().expr);
+    ast::Visit::visit_member_expr(m);
+  }
+};
+
 // Counts the functions and arrows the walk is inside.
 struct FunctionDepth : ast::Visit {
   uint32_t depth = 0;
@@ -319,8 +346,9 @@ void FullOptimizer::record_index_value(const ast::Ident& id, const Expr& v,
   if (!u || !u->declared || u->declaration_count != 1 || u->assignment_count != 1 ||
       u->reassigned || u->used_before_declaration || u->used_in_other_function || u->exported ||
       u->is_parameter || u->is_catch_parameter || u->is_for_head_declaration ||
-      u->property_write_count != 0 || !u->property_reads.empty() || u->used_as_reference ||
-      u->used_as_argument || !u->aliases.empty())
+      u->property_write_count != 0 || !u->property_reads.empty() ||
+      (u->used_as_reference && !index_read_only_.contains(ast::to_id(id))) || u->used_as_argument ||
+      !u->aliases.empty())
     return;
   // A pattern, an update or a `delete` may write an element: the analysis
   // counts none of them.
@@ -458,7 +486,28 @@ void FullOptimizer::survey_list_values(ast::Vec<Item>& items) {
   // later in the list; arrays read by index whether nothing writes them.
   std::vector<std::pair<uint32_t, ast::Id>> late_asked;
   bool arrays = false;
+  bool assigned = false;
+  // An array given by a plain assignment of the list is read by index as
+  // one given by a declarator: the analysis finds no read before it.
+  auto assigned_array = [&](const Expr& e) {
+    if (!e.is_assign() || e.as_assign().op != ast::AssignOp::Assign ||
+        !e.as_assign().right->is_array() || !e.as_assign().left.is_simple())
+      return;
+    const ast::BindingIdent* bi = e.as_assign().left.as_simple().get_ident();
+    if (!bi || bi->id.sym == "arguments" || !steady(data_->find(ast::to_id(bi->id)))) return;
+    steady_elements_.insert(ast::to_id(bi->id));
+    index_read_only_.insert(ast::to_id(bi->id));
+    arrays = assigned = true;
+  };
   for (uint32_t index = 0; index < items.size(); ++index) {
+    if (const Stmt* s = stmt_of(items[index]); s && s->is_expr()) {
+      const Expr& e = *s->as_expr().expr;
+      if (e.is_seq())
+        for (const ast::Box<Expr>& x : e.as_seq().exprs) assigned_array(*x);
+      else
+        assigned_array(e);
+      continue;
+    }
     const ast::VarDecl* var = var_decl_of(items[index]);
     if (!var || !stmt_of(items[index])) continue;
     for (const ast::VarDeclarator& d : var->decls) {
@@ -486,6 +535,11 @@ void FullOptimizer::survey_list_values(ast::Vec<Item>& items) {
     WrittenElements w;
     w.arrays = &steady_elements_;
     for (const Item& item : items) visit_item(w, item);
+  }
+  if (assigned) {
+    IndexReadsOnly r;
+    r.arrays = &index_read_only_;
+    for (const Item& item : items) visit_item(r, item);
   }
   record_callee_values(items);
 }

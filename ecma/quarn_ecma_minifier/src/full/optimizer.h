@@ -232,6 +232,8 @@ class FullOptimizer final : public ast::VisitMut {
   // and the arrays whose elements nothing writes, as the surveys found them.
   absl::flat_hash_set<ast::Id> late_read_ids_;
   absl::flat_hash_set<ast::Id> steady_elements_;
+  // Of those, the ones given by an assignment and read only by index.
+  absl::flat_hash_set<ast::Id> index_read_only_;
   void invoke_iife(ast::Expr& e);
   bool invoke_iife_without_params(ast::Expr& e);
   // Calls of functions with parameters whose arguments can take their place.
