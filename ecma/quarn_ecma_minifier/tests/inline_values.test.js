@@ -75,3 +75,16 @@ test('a value given by an assignment, or by one whose value is dropped, is recor
       'function f(x){var z;return function y(){z=y;return[z===y,z===y]}()}'],
   ], 'log(f(1));');
 });
+
+test('a value read once, by code of its function that runs once after it, goes to that read', () => {
+  const on = { reduce_vars: true, unused: true };
+  check([
+    [on, 'function f(x, y) { var o = { p: x }, c = x === y ? 1 : 2, t = typeof x; log(0); return [o, c, t]; }',
+      'function f(x,y){log(0);return[{p:x},x===y?1:2,typeof x]}'],
+    // Not a value read in a loop, or by another function (each call would
+    // make its own object); nor one reading a global, a name given its value
+    // later, or one written again.
+    [on, 'function f(x, y, v) { var a = [y], b = [v], c = {}, d = typeof q, e = [z], w = [x]; var z = 1; for (var i = 0; i < 2; i++) log(b); var h = () => c; x = 2; return [a, h() === h(), d, e, w]; }',
+      'function f(x,y,v){var b=[v],c={},d=typeof q,e=[z],w=[x];var z=1;for(var i=0;i<2;i++)log(b);var h=()=>c;x=2;return[[y],h()===h(),d,e,w]}'],
+  ], 'log(f(1,2,3),f(4,4));');
+});

@@ -153,6 +153,25 @@ struct IndexReadsOnly final : ast::Visit {
   }
 };
 
+// The names a value reads, and whether it makes a function or a class
+// (whose names and `this` a move would have to keep apart) or is larger
+// than a value worth copying: values moved into values would be walked and
+// copied again at each step of a chain.
+struct ValueNames final : ast::Visit {
+  static constexpr uint32_t kMaxExprs = 64;
+  std::vector<ast::Id> names;
+  uint32_t exprs = 0;
+  bool scoped = false;
+  void visit_expr(const Expr& e) override {
+    if (++exprs > kMaxExprs) return;
+    ast::Visit::visit_expr(e);
+  }
+  void visit_ident(const ast::Ident& i) override { names.push_back(ast::to_id(i)); }
+  void visit_function(const ast::Function&) override { scoped = true; }
+  void visit_arrow_expr(const ast::ArrowExpr&) override { scoped = true; }
+  void visit_class(const ast::Class&) override { scoped = true; }
+};
+
 // Counts the functions and arrows the walk is inside.
 struct FunctionDepth : ast::Visit {
   uint32_t depth = 0;
@@ -461,7 +480,7 @@ void FullOptimizer::record_var_for_inlining(ast::Ident& id, ast::Box<Expr>& init
     alias = cheap = options_.unused && v.as_ident().sym != "eval" && u->assigned_locally &&
                     !elsewhere && alias_target(v, id);
   }
-  if (!cheap) return;
+  if (!cheap) return move_once_value(id, v, u, refs);
   // A copy is read where it lands, not copied again: a name whose reads
   // take another name's place keeps its declaration, and an alias of a name
   // whose reads are replaced would read nothing.
@@ -469,6 +488,34 @@ void FullOptimizer::record_var_for_inlining(ast::Ident& id, ast::Box<Expr>& init
       (alias && collected_.inline_values.contains(ast::to_id(v.as_ident()))))
     return;
   if (alias) merge_usage_into_alias(v);
+  collected_.inline_values.insert_or_assign(key, ast::clone(v));
+  inline_value_ids_.add(key);
+}
+
+// A value read once goes to its read, however far: the read runs once, after
+// the value is given, in the same function (a function or a `this` of its
+// own moves by the steps for them). Nothing between may change what the
+// value reads: only names of this function, given their value once before
+// it, whose properties nothing writes or reads. The declarator goes with the
+// copy, as a cheap value's does.
+void FullOptimizer::move_once_value(const ast::Ident& id, const Expr& v,
+                                    const usage_analyzer::VarUsage* u, uint32_t refs) {
+  if (!options_.unused || ctx_.exported || refs != 1 || !may_remove_ident(id) ||
+      u->used_in_other_function || u->used_in_loop || u->used_as_argument)
+    return;
+  if (v.is_lit() || v.is_this() || v.is_fn() || v.is_arrow() || v.is_class() || !pure(v)) return;
+  ValueNames names;
+  names.visit_expr(v);
+  if (names.scoped || names.exprs > ValueNames::kMaxExprs) return;
+  for (const ast::Id& name : names.names) {
+    const usage_analyzer::VarUsage* n = data_->find(name);
+    if (!n || n->reassigned || n->used_before_declaration || n->used_in_other_function ||
+        n->has_property_access || n->property_write_count > u->property_write_count ||
+        !(n->declared || n->is_parameter) || n->is_catch_parameter)
+      return;
+  }
+  const ast::Id key = ast::to_id(id);
+  if (alias_targets_.contains(key)) return;
   collected_.inline_values.insert_or_assign(key, ast::clone(v));
   inline_value_ids_.add(key);
 }
