@@ -86,5 +86,8 @@ test('a value read once, by code of its function that runs once after it, goes t
     // later, or one written again.
     [on, 'function f(x, y, v) { var a = [y], b = [v], c = {}, d = typeof q, e = [z], w = [x]; var z = 1; for (var i = 0; i < 2; i++) log(b); var h = () => c; x = 2; return [a, h() === h(), d, e, w]; }',
       'function f(x,y,v){var b=[v],c={},d=typeof q,e=[z],w=[x];var z=1;for(var i=0;i<2;i++)log(b);var h=()=>c;x=2;return[[y],h()===h(),d,e,w]}'],
+    // A parameter of a function that names `arguments` may change through it.
+    [on, 'function f(x) { var k = x === 1, a = [k], b = [x]; arguments[0] = 5; return [a, b]; }',
+      'function f(x){var k=1===x,b=[x];arguments[0]=5;return[[k],b]}'],
   ], 'log(f(1,2,3),f(4,4));');
 });

@@ -159,14 +159,14 @@ struct IndexReadsOnly final : ast::Visit {
 // copied again at each step of a chain.
 struct ValueNames final : ast::Visit {
   static constexpr uint32_t kMaxExprs = 64;
-  std::vector<ast::Id> names;
+  std::vector<const ast::Ident*> names;
   uint32_t exprs = 0;
   bool scoped = false;
   void visit_expr(const Expr& e) override {
     if (++exprs > kMaxExprs) return;
     ast::Visit::visit_expr(e);
   }
-  void visit_ident(const ast::Ident& i) override { names.push_back(ast::to_id(i)); }
+  void visit_ident(const ast::Ident& i) override { names.push_back(&i); }
   void visit_function(const ast::Function&) override { scoped = true; }
   void visit_arrow_expr(const ast::ArrowExpr&) override { scoped = true; }
   void visit_class(const ast::Class&) override { scoped = true; }
@@ -501,17 +501,29 @@ void FullOptimizer::record_var_for_inlining(ast::Ident& id, ast::Box<Expr>& init
 void FullOptimizer::move_once_value(const ast::Ident& id, const Expr& v,
                                     const usage_analyzer::VarUsage* u, uint32_t refs) {
   if (!options_.unused || ctx_.exported || refs != 1 || !may_remove_ident(id) ||
-      u->used_in_other_function || u->used_in_loop || u->used_as_argument)
+      u->used_in_other_function || u->used_in_loop)
     return;
   if (v.is_lit() || v.is_this() || v.is_fn() || v.is_arrow() || v.is_class() || !pure(v)) return;
   ValueNames names;
   names.visit_expr(v);
   if (names.scoped || names.exprs > ValueNames::kMaxExprs) return;
-  for (const ast::Id& name : names.names) {
-    const usage_analyzer::VarUsage* n = data_->find(name);
+  for (const ast::Ident* name : names.names) {
+    const usage_analyzer::VarUsage* n = data_->find(ast::to_id(*name));
     if (!n || n->reassigned || n->used_before_declaration || n->used_in_other_function ||
         n->has_property_access || n->property_write_count > u->property_write_count ||
         !(n->declared || n->is_parameter) || n->is_catch_parameter)
+      return;
+    // A write to `arguments` writes the parameter in sloppy code.
+    if (n->is_parameter && names_arguments_around(*name)) return;
+    // In scope wherever the name moved is: a `var` outlives the names of
+    // the block it is declared in.
+    using usage_analyzer::DeclKind;
+    const bool block_name =
+        n->declaration_kind == DeclKind::Let || n->declaration_kind == DeclKind::Const;
+    const bool block_value =
+        u->declaration_kind == DeclKind::Let || u->declaration_kind == DeclKind::Const;
+    if (n->is_function_declaration || n->is_for_head_declaration ||
+        !(n->is_parameter || n->declaration_kind == DeclKind::Var || (block_name && block_value)))
       return;
   }
   const ast::Id key = ast::to_id(id);
