@@ -1,6 +1,7 @@
 'use strict';
-// Constants given once at the top of a body copied into later reads: printed
-// exactly, and run in Node.js (sloppy and strict) beside the input.
+// Constants given once at the top of a body copied into later reads, arrays
+// read by index, values read once moved to their read: printed exactly, and
+// run in Node.js (sloppy and strict) beside the input.
 // Covers: src/full/inline_values.cpp
 const test = require('node:test');
 const { checkRows: check } = require('../../quarn_ecma_transforms_testing/node/minify_rows.js');

@@ -1,7 +1,7 @@
 // The full optimizer's recording of the value a name is given once
 // (declarators, assignments, dropped assignments) and its copying into the
 // name's reads; reads in nested functions only when each runs after the
-// value is given.
+// value is given. A value read once goes to its read, the declarator with it.
 //
 // A value is recorded when the visit reaches it: the reads the visit meets
 // later in the same function run after it (the analysis marks a name read
