@@ -1,6 +1,7 @@
 'use strict';
-// Constants given once at the top of a body copied into later reads: printed
-// exactly, and run in Node.js (sloppy and strict) beside the input.
+// Constants given once at the top of a body copied into later reads, arrays
+// read by index, values read once moved to their read: printed exactly, and
+// run in Node.js (sloppy and strict) beside the input.
 // Covers: src/full/inline_values.cpp
 const test = require('node:test');
 const { checkRows: check } = require('../../quarn_ecma_transforms_testing/node/minify_rows.js');
@@ -58,8 +59,36 @@ test('a value given by an assignment, or by one whose value is dropped, is recor
     // nor is an alias of a function expression's name below inline level 3.
     [on, `function f(x) { var a = ${arr(31)}; return a[30]; }`, `function f(x){var a=${arr(31)};return 30}`],
     [on, `function f(x) { var a = ${arr(32)}; return a[31]; }`, `function f(x){var a=${arr(32)};return a[31]}`],
+    // An array given by an assignment is read by index as a declarator's;
+    // not one written through (an update, a pattern, `delete`, another
+    // name, another function), read as a whole, read before it or given
+    // under a branch.
+    [on, 'function f(x) { var a; a = [1, 2]; return [a[0], a[1], x]; }', 'function f(x){var a;a=[1,2];return[1,2,x]}'],
+    [{ ...on, unused: true, side_effects: true }, 'function f(x) { var a; x(), a = [1, 2]; return [a[0], a[1]]; }', 'function f(x){x();return[1,2]}'],
+    [on, 'function f(x) { var a, b, c, d; a = [1, 2]; b = [1, 2]; c = [1, 2]; d = [1, 2]; b[0]++; [c[0]] = [5]; delete d[0]; return [a[0], b[0], c[0], d[0]]; }',
+      'function f(x){var a,b,c,d;a=[1,2];b=[1,2];c=[1,2];d=[1,2];b[0]++;[c[0]]=[5];delete d[0];return[1,b[0],c[0],d[0]]}'],
+    [on, 'function f(x) { var a, b, c, d, e; a = [1, 2]; b = [1, 2]; c = [1, 2]; d = [1, 2]; var o = { b }; o.b[0] = 3; [c][0][1] = 4; e = d; e[0] = 5; return [a[0], b[0], c[1], d[0]]; }',
+      'function f(x){var a,b,c,d,e;a=[1,2];b=[1,2];c=[1,2];d=[1,2];var o={b};o.b[0]=3;[c][0][1]=4;e=d;e[0]=5;return[1,b[0],c[1],d[0]]}'],
+    [on, 'function f(x) { var a, b, c, d; log(b); a = [1, 2]; b = [1, 2]; if (x) c = [1, 2]; d = [1, 2]; (function () { d[0] = 3; })(); return [a[0], b[0], c && c[0], d[0]]; }',
+      'function f(x){var a,b,c,d;log(b);a=[1,2];b=[1,2];if(x)c=[1,2];d=[1,2];(function(){d[0]=3})();return[1,b[0],c&&c[0],d[0]]}'],
     [on, 'function f(x) { var arguments = 1; return [arguments, arguments]; }', 'function f(x){var arguments=1;return[arguments,arguments]}'],
     [{ ...on, inline: 2, unused: true }, 'function f(x) { return (function y() { var z; z = y; return [z === y, z === y]; })(); }',
       'function f(x){var z;return function y(){z=y;return[z===y,z===y]}()}'],
   ], 'log(f(1));');
+});
+
+test('a value read once, by code of its function that runs once after it, goes to that read', () => {
+  const on = { reduce_vars: true, unused: true };
+  check([
+    [on, 'function f(x, y) { var o = { p: x }, c = x === y ? 1 : 2, t = typeof x; log(0); return [o, c, t]; }',
+      'function f(x,y){log(0);return[{p:x},x===y?1:2,typeof x]}'],
+    // Not a value read in a loop, or by another function (each call would
+    // make its own object); nor one reading a global, a name given its value
+    // later, or one written again.
+    [on, 'function f(x, y, v) { var a = [y], b = [v], c = {}, d = typeof q, e = [z], w = [x]; var z = 1; for (var i = 0; i < 2; i++) log(b); var h = () => c; x = 2; return [a, h() === h(), d, e, w]; }',
+      'function f(x,y,v){var b=[v],c={},d=typeof q,e=[z],w=[x];var z=1;for(var i=0;i<2;i++)log(b);var h=()=>c;x=2;return[[y],h()===h(),d,e,w]}'],
+    // A parameter of a function that names `arguments` may change through it.
+    [on, 'function f(x) { var k = x === 1, a = [k], b = [x]; arguments[0] = 5; return [a, b]; }',
+      'function f(x){var k=1===x,b=[x];arguments[0]=5;return[[k],b]}'],
+  ], 'log(f(1,2,3),f(4,4));');
 });

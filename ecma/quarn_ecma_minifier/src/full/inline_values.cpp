@@ -1,7 +1,7 @@
 // The full optimizer's recording of the value a name is given once
 // (declarators, assignments, dropped assignments) and its copying into the
 // name's reads; reads in nested functions only when each runs after the
-// value is given.
+// value is given. A value read once goes to its read, the declarator with it.
 //
 // A value is recorded when the visit reaches it: the reads the visit meets
 // later in the same function run after it (the analysis marks a name read
@@ -124,6 +124,52 @@ struct WrittenElements final : ast::Visit {
     if (n.op == ast::UnaryOp::Delete) written(*n.arg);
     ast::Visit::visit_unary_expr(n);
   }
+};
+
+// Arrays given by an assignment read only by index: any other read of the
+// name (the analysis counts the assignment's target as one that lets the
+// value escape) refuses. The declarator is no read.
+struct IndexReadsOnly final : ast::Visit {
+  absl::flat_hash_set<ast::Id>* arrays = nullptr;
+  bool asked(const Expr& e) const {
+    return e.is_ident() && arrays->contains(ast::to_id(e.as_ident()));
+  }
+  void visit_ident(const ast::Ident& i) override { arrays->erase(ast::to_id(i)); }
+  void visit_var_declarator(const ast::VarDeclarator& d) override {
+    if (!d.name.is_ident() || !arrays->contains(ast::to_id(d.name.as_ident().id)))
+      visit_pat(d.name);
+    if (d.init) visit_expr(**d.init);
+  }
+  void visit_assign_expr(const ast::AssignExpr& a) override {
+    const ast::BindingIdent* bi = a.left.is_simple() ? a.left.as_simple().get_ident() : nullptr;
+    if (a.op == ast::AssignOp::Assign && bi && a.right->is_array() &&
+        arrays->contains(ast::to_id(bi->id)))
+      return visit_expr(*a.right);
+    ast::Visit::visit_assign_expr(a);
+  }
+  void visit_member_expr(const ast::MemberExpr& m) override {
+    if (m.prop.is_computed() && asked(*m.obj)) return visit_expr(*m.prop.as_computed().expr);
+    ast::Visit::visit_member_expr(m);
+  }
+};
+
+// The names a value reads, and whether it makes a function or a class
+// (whose names and `this` a move would have to keep apart) or is larger
+// than a value worth copying: values moved into values would be walked and
+// copied again at each step of a chain.
+struct ValueNames final : ast::Visit {
+  static constexpr uint32_t kMaxExprs = 64;
+  std::vector<const ast::Ident*> names;
+  uint32_t exprs = 0;
+  bool scoped = false;
+  void visit_expr(const Expr& e) override {
+    if (++exprs > kMaxExprs) return;
+    ast::Visit::visit_expr(e);
+  }
+  void visit_ident(const ast::Ident& i) override { names.push_back(&i); }
+  void visit_function(const ast::Function&) override { scoped = true; }
+  void visit_arrow_expr(const ast::ArrowExpr&) override { scoped = true; }
+  void visit_class(const ast::Class&) override { scoped = true; }
 };
 
 // Counts the functions and arrows the walk is inside.
@@ -319,8 +365,9 @@ void FullOptimizer::record_index_value(const ast::Ident& id, const Expr& v,
   if (!u || !u->declared || u->declaration_count != 1 || u->assignment_count != 1 ||
       u->reassigned || u->used_before_declaration || u->used_in_other_function || u->exported ||
       u->is_parameter || u->is_catch_parameter || u->is_for_head_declaration ||
-      u->property_write_count != 0 || !u->property_reads.empty() || u->used_as_reference ||
-      u->used_as_argument || !u->aliases.empty())
+      u->property_write_count != 0 || !u->property_reads.empty() ||
+      (u->used_as_reference && !index_read_only_.contains(ast::to_id(id))) || u->used_as_argument ||
+      !u->aliases.empty())
     return;
   // A pattern, an update or a `delete` may write an element: the analysis
   // counts none of them.
@@ -433,7 +480,7 @@ void FullOptimizer::record_var_for_inlining(ast::Ident& id, ast::Box<Expr>& init
     alias = cheap = options_.unused && v.as_ident().sym != "eval" && u->assigned_locally &&
                     !elsewhere && alias_target(v, id);
   }
-  if (!cheap) return;
+  if (!cheap) return move_once_value(id, v, u, refs);
   // A copy is read where it lands, not copied again: a name whose reads
   // take another name's place keeps its declaration, and an alias of a name
   // whose reads are replaced would read nothing.
@@ -441,6 +488,46 @@ void FullOptimizer::record_var_for_inlining(ast::Ident& id, ast::Box<Expr>& init
       (alias && collected_.inline_values.contains(ast::to_id(v.as_ident()))))
     return;
   if (alias) merge_usage_into_alias(v);
+  collected_.inline_values.insert_or_assign(key, ast::clone(v));
+  inline_value_ids_.add(key);
+}
+
+// A value read once goes to its read, however far: the read runs once, after
+// the value is given, in the same function (a function or a `this` of its
+// own moves by the steps for them). Nothing between may change what the
+// value reads: only names of this function, given their value once before
+// it, whose properties nothing writes or reads. The declarator goes with the
+// copy, as a cheap value's does.
+void FullOptimizer::move_once_value(const ast::Ident& id, const Expr& v,
+                                    const usage_analyzer::VarUsage* u, uint32_t refs) {
+  if (!options_.unused || ctx_.exported || refs != 1 || !may_remove_ident(id) ||
+      u->used_in_other_function || u->used_in_loop)
+    return;
+  if (v.is_lit() || v.is_this() || v.is_fn() || v.is_arrow() || v.is_class() || !pure(v)) return;
+  ValueNames names;
+  names.visit_expr(v);
+  if (names.scoped || names.exprs > ValueNames::kMaxExprs) return;
+  for (const ast::Ident* name : names.names) {
+    const usage_analyzer::VarUsage* n = data_->find(ast::to_id(*name));
+    if (!n || n->reassigned || n->used_before_declaration || n->used_in_other_function ||
+        n->has_property_access || n->property_write_count > u->property_write_count ||
+        !(n->declared || n->is_parameter) || n->is_catch_parameter)
+      return;
+    // A write to `arguments` writes the parameter in sloppy code.
+    if (n->is_parameter && names_arguments_around(*name)) return;
+    // In scope wherever the name moved is: a `var` outlives the names of
+    // the block it is declared in.
+    using usage_analyzer::DeclKind;
+    const bool block_name =
+        n->declaration_kind == DeclKind::Let || n->declaration_kind == DeclKind::Const;
+    const bool block_value =
+        u->declaration_kind == DeclKind::Let || u->declaration_kind == DeclKind::Const;
+    if (n->is_function_declaration || n->is_for_head_declaration ||
+        !(n->is_parameter || n->declaration_kind == DeclKind::Var || (block_name && block_value)))
+      return;
+  }
+  const ast::Id key = ast::to_id(id);
+  if (alias_targets_.contains(key)) return;
   collected_.inline_values.insert_or_assign(key, ast::clone(v));
   inline_value_ids_.add(key);
 }
@@ -458,7 +545,28 @@ void FullOptimizer::survey_list_values(ast::Vec<Item>& items) {
   // later in the list; arrays read by index whether nothing writes them.
   std::vector<std::pair<uint32_t, ast::Id>> late_asked;
   bool arrays = false;
+  bool assigned = false;
+  // An array given by a plain assignment of the list is read by index as
+  // one given by a declarator: the analysis finds no read before it.
+  auto assigned_array = [&](const Expr& e) {
+    if (!e.is_assign() || e.as_assign().op != ast::AssignOp::Assign ||
+        !e.as_assign().right->is_array() || !e.as_assign().left.is_simple())
+      return;
+    const ast::BindingIdent* bi = e.as_assign().left.as_simple().get_ident();
+    if (!bi || bi->id.sym == "arguments" || !steady(data_->find(ast::to_id(bi->id)))) return;
+    steady_elements_.insert(ast::to_id(bi->id));
+    index_read_only_.insert(ast::to_id(bi->id));
+    arrays = assigned = true;
+  };
   for (uint32_t index = 0; index < items.size(); ++index) {
+    if (const Stmt* s = stmt_of(items[index]); s && s->is_expr()) {
+      const Expr& e = *s->as_expr().expr;
+      if (e.is_seq())
+        for (const ast::Box<Expr>& x : e.as_seq().exprs) assigned_array(*x);
+      else
+        assigned_array(e);
+      continue;
+    }
     const ast::VarDecl* var = var_decl_of(items[index]);
     if (!var || !stmt_of(items[index])) continue;
     for (const ast::VarDeclarator& d : var->decls) {
@@ -486,6 +594,11 @@ void FullOptimizer::survey_list_values(ast::Vec<Item>& items) {
     WrittenElements w;
     w.arrays = &steady_elements_;
     for (const Item& item : items) visit_item(w, item);
+  }
+  if (assigned) {
+    IndexReadsOnly r;
+    r.arrays = &index_read_only_;
+    for (const Item& item : items) visit_item(r, item);
   }
   record_callee_values(items);
 }

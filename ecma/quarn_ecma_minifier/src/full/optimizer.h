@@ -222,6 +222,8 @@ class FullOptimizer final : public ast::VisitMut {
   // whose value is dropped: `can_drop`, the read at hand may go).
   void record_var_for_inlining(ast::Ident& id, ast::Box<ast::Expr>& init, bool can_drop);
   bool may_remove_ident(const ast::Ident& id) const;
+  void move_once_value(const ast::Ident& id, const ast::Expr& v, const usage_analyzer::VarUsage* u,
+                       uint32_t refs);
   void merge_usage_into_alias(const ast::Expr& value);
   void substitute_recorded_value(ast::Expr& e);
   // What the recording of a list's declarators needs to know of the list
@@ -232,6 +234,8 @@ class FullOptimizer final : public ast::VisitMut {
   // and the arrays whose elements nothing writes, as the surveys found them.
   absl::flat_hash_set<ast::Id> late_read_ids_;
   absl::flat_hash_set<ast::Id> steady_elements_;
+  // Of those, the ones given by an assignment and read only by index.
+  absl::flat_hash_set<ast::Id> index_read_only_;
   void invoke_iife(ast::Expr& e);
   bool invoke_iife_without_params(ast::Expr& e);
   // Calls of functions with parameters whose arguments can take their place.
