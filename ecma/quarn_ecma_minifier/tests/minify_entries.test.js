@@ -125,6 +125,26 @@ test('which bindings keep their names', () => {
   }
 });
 
+test('the alphabet counts the names that stay printed: shorthand keys, names across `as`', () => {
+  // A renamed shorthand or specifier prints its old name still, so its
+  // characters come first in the alphabet here.
+  const rows = [
+    [false, 'log(JSON.stringify((function(){ var qq = 1; return [{ qq }, { qq }, { qq }, { qq }]; })()));',
+      'log(JSON.stringify(function(){var q=1;return[{qq:q},{qq:q},{qq:q},{qq:q}]}()));'],
+    [false, 'var g = () => ({ qq: 2 }); log(JSON.stringify((function(){ var { qq } = g(), { qq: w } = g(); return [qq, w, { qq }, { qq }, { qq }]; })()));',
+      'var q=()=>({qq:2});log(JSON.stringify(function(){var{qq:r}=q(),{qq:n}=q();return[r,n,{qq:r},{qq:r},{qq:r}]}()));'],
+    [true, 'var xxxxx = 1; export { xxxxx }; (function(){ var y = 1; return y + xxxxx; })',
+      'var x=1;(function(){var r=1;return r+x});export{x as xxxxx};'],
+    [true, 'import { xxxxx } from "m"; (function(){ var y = 1; return y + xxxxx; })',
+      'import{xxxxx as r}from"m";(function(){var x=1;return x+r});'],
+  ];
+  for (const [isModule, code, expected] of rows) {
+    const out = minifySync(opts({ compress: false, mangle: { topLevel: true }, module: isModule }), 'a.js', code).code;
+    assert.equal(out, expected, code);
+    if (!isModule) assert.equal(runScript(out), runScript(code), code);
+  }
+});
+
 test('mangled programs run as the input does', () => {
   const programs = [
     // Shadowing, closures, hoisting and names that meet only in some scopes.

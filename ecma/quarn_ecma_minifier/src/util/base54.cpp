@@ -37,6 +37,24 @@ class Uncounter final : public ast::LeafSkippingVisit<ast::Visit> {
     freq_.scan(id.sym.str(), -1);
   }
 
+  // A shorthand or a specifier without `as` prints its name once; renamed,
+  // it prints the old name as the key and the new one beside it, so the old
+  // text stays in the output.
+  void visit_prop(const ast::Prop& n) override {
+    if (!n.is_shorthand()) ast::Visit::visit_prop(n);
+  }
+  void visit_assign_pat_prop(const ast::AssignPatProp& n) override {
+    if (n.value) visit_expr(**n.value);
+  }
+  // The other side of an `as` is a name of the module's interface, printed
+  // as it is.
+  void visit_import_named_specifier(const ast::ImportNamedSpecifier& n) override {
+    if (n.imported) visit_ident(n.local);
+  }
+  void visit_export_named_specifier(const ast::ExportNamedSpecifier& n) override {
+    if (n.exported && n.orig.is_ident()) visit_ident(n.orig.as_ident());
+  }
+
   void visit_labeled_stmt(const ast::LabeledStmt& n) override {
     sites_.labels.push_back(&n.label);
     ast::Visit::visit_labeled_stmt(n);
