@@ -1,0 +1,31 @@
+// The walk that finds the bindings whose reads or writes throw takes the commonest expressions
+// apart by hand. Through it and through the generic walk it must find the same bindings, in the
+// same order, on real code: an operand it skipped would hide the classes, functions and block
+// bindings inside it.
+#include <gtest/gtest.h>
+
+#include <utility>
+
+#include "pure/lexical.h"
+#include "quarn/common/testing/missing_input.h"
+#include "quarn/ecma/testing/corpus_modules.h"
+
+namespace quarn::minifier::pure {
+namespace {
+
+TEST(LexicalIds, OwnWalkFindsWhatTheGenericWalkFindsOnRealCode) {
+  size_t found_ids = 0;
+  bool found = ast::testing::for_each_corpus_module([&](ast::Module& m) {
+    ast::Program unit(std::move(m));
+    testing::LexicalLists own = testing::collect_lexical_lists(unit, true);
+    testing::LexicalLists generic = testing::collect_lexical_lists(unit, false);
+    ASSERT_EQ(own.reads_throw, generic.reads_throw);
+    ASSERT_EQ(own.writes_throw, generic.writes_throw);
+    found_ids += generic.reads_throw.size() + generic.writes_throw.size();
+  });
+  if (!found) QUARN_SKIP_WITHOUT_INPUT() << "typescript and rxjs are not installed";
+  EXPECT_GT(found_ids, 5000u);
+}
+
+}  // namespace
+}  // namespace quarn::minifier::pure
