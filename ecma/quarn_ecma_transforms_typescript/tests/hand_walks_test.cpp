@@ -1,20 +1,26 @@
 // The TypeScript passes take the commonest nodes apart by hand. On real TypeScript, the type
-// strip must leave no type the generic walk would reach.
+// strip must leave no type the generic walk would reach, and the lowering's walks must enter
+// what the generic walk would.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "quarn/common/file_name.h"
+#include "quarn/common/handler.h"
+#include "quarn/common/hygiene.h"
 #include "quarn/common/source_map.h"
 #include "quarn/common/testing/corpus.h"
 #include "quarn/common/testing/missing_input.h"
 #include "quarn/ecma/ast/arena.h"
 #include "quarn/ecma/parser/parser.h"
+#include "quarn/ecma/transforms/base/resolver.h"
 #include "quarn/ecma/visit/visit.h"
 #include "strip_type.h"
+#include "transform.h"
 
 namespace quarn::transforms::typescript {
 namespace {
@@ -34,8 +40,10 @@ std::vector<fs::path> typescript_files() {
   return files;
 }
 
+// Calls f(parse) on every TypeScript file of the corpus, each in an arena of its own: each call
+// of parse() reads the file anew, a module or nothing when it does not parse.
 template <class F>
-bool for_each_typescript_module(F&& f) {
+bool for_each_typescript_file(F&& f) {
   std::vector<fs::path> files = typescript_files();
   if (files.size() < 100) return false;
   SourceMap cm;
@@ -43,18 +51,20 @@ bool for_each_typescript_module(F&& f) {
     SCOPED_TRACE(path.string());
     ast::Arena arena;
     ast::ArenaScope scope(arena);
-    std::vector<ecma::ParseError> errors;
     auto file = cm.new_source_file(std::make_shared<const FileName>(FileName::real(path)),
                                    quarn::testing::read_file(path));
     TsSyntax ts;
     ts.tsx = path.extension() == ".tsx";
     ts.dts = path.string().ends_with(".d.ts");
     ts.decorators = true;
-    auto parsed =
-        ecma::parse_file_as_module(*file, Syntax::make_ts(ts), EsVersion::EsNext, nullptr, errors);
-    if (!parsed.is_ok()) continue;
-    ast::Module m = std::move(parsed).value();
-    f(m);
+    auto parse = [&]() -> std::optional<ast::Module> {
+      std::vector<ecma::ParseError> errors;
+      auto parsed = ecma::parse_file_as_module(*file, Syntax::make_ts(ts), EsVersion::EsNext,
+                                               nullptr, errors);
+      if (!parsed.is_ok()) return std::nullopt;
+      return std::move(parsed).value();
+    };
+    f(parse);
     if (::testing::Test::HasFatalFailure()) return true;
   }
   return true;
@@ -87,7 +97,10 @@ struct Types final : ast::Visit {
 
 TEST(HandWalks, TypeStripLeavesNoTypeOnRealCode) {
   size_t types = 0;
-  bool found = for_each_typescript_module([&](ast::Module& m) {
+  bool found = for_each_typescript_file([&](auto& parse) {
+    std::optional<ast::Module> parsed = parse();
+    if (!parsed) return;
+    ast::Module& m = *parsed;
     Types before;
     ast::visit_with(m, before);
     types += before.n;
@@ -98,6 +111,39 @@ TEST(HandWalks, TypeStripLeavesNoTypeOnRealCode) {
   });
   if (!found) QUARN_SKIP_WITHOUT_INPUT() << "rxjs and zrender are not installed";
   EXPECT_GT(types, 10000u);
+}
+
+class DropEmitter final : public DiagnosticEmitter {
+ public:
+  void emit(const DiagnosticBuilder&) override {}
+};
+
+// The lowering and the enum inlining take the commonest expressions and statements apart
+// themselves. After the resolver and the strip, each must enter the expressions it would enter
+// through the generic walk alone, in the same order.
+TEST(HandWalks, LoweringWalksEnterWhatTheGenericWalkEntersOnRealCode) {
+  size_t entered = 0;
+  bool found = for_each_typescript_file([&](auto& parse) {
+    Globals globals;
+    auto g = GLOBALS.enter(globals);
+    Handler handler(true, false, std::make_unique<DropEmitter>());
+    auto h = HANDLER.enter(handler);
+    testing::WalksEntered walks[2];
+    for (bool own : {true, false}) {
+      std::optional<ast::Module> parsed = parse();
+      if (!parsed) return;
+      ast::Program program(std::move(*parsed));
+      Mark unresolved = Mark::make(), top_level = Mark::make();
+      resolver(unresolved, top_level, true).visit_mut_program(program);
+      (void)strip_module_items(program.as_module().body);
+      walks[own] = testing::lower_typescript_entered(program, {}, unresolved, top_level, own);
+    }
+    ASSERT_EQ(walks[true].lowering, walks[false].lowering);
+    ASSERT_EQ(walks[true].inlining, walks[false].inlining);
+    entered += walks[true].lowering.size() + walks[true].inlining.size();
+  });
+  if (!found) QUARN_SKIP_WITHOUT_INPUT() << "rxjs and zrender are not installed";
+  EXPECT_GT(entered, 100000u);
 }
 
 }  // namespace
