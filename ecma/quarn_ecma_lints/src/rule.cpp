@@ -60,10 +60,10 @@ using SharedRules = duplicate_bindings_detail::DuplicateBindingsT<
 // cast or parentheses only their operand: most expressions end here, before
 // each rule's own steps.
 // The expressions the rules' own steps read, in a test's instantiation; without
-// `kOwnWalk`, every expression goes to the generic walk. The release walk records
+// `own_walk()`, every expression goes to the generic walk. The release walk records
 // nothing.
 struct NoTrace {
-  static constexpr bool kOwnWalk = true;
+  static constexpr bool own_walk() { return true; }
   void operator()(const ast::Expr&) {}
 };
 
@@ -78,7 +78,7 @@ class SharedWalk final : public SharedRules {
   explicit SharedWalk(Trace trace = {}) : trace_(trace) {}
 
   void visit_expr(const ast::Expr& n) override {
-    if constexpr (!Trace::kOwnWalk) {
+    if (!trace_.own_walk()) {
       if (!ends_here(n)) trace_(n);
       return SharedRules::visit_expr(n);
     }
@@ -166,10 +166,10 @@ class SharedWalk final : public SharedRules {
   [[no_unique_address]] Trace trace_;
 };
 
-template <bool kOwn>
 struct EnteredTrace {
-  static constexpr bool kOwnWalk = kOwn;
+  bool own;
   std::vector<const ast::Expr*>* entered;
+  bool own_walk() const { return own; }
   void operator()(const ast::Expr& e) { entered->push_back(&e); }
 };
 
@@ -198,21 +198,15 @@ std::vector<const ast::Expr*> testing::shared_walk_entered(const ast::Program& p
                                                            bool own_walk) {
   std::vector<const ast::Expr*> entered;
   CapturingHandler handler;
-  auto run = [&](auto trace) {
-    SharedWalk walk(trace);
-    walk.bindings_handler = handler.handler.get();
-    walk.handler = handler.handler.get();
-    HANDLER.set(*handler.handler, [&] {
-      if (program.is_module())
-        walk.visit_module(program.as_module());
-      else
-        walk.visit_script(program.as_script());
-    });
-  };
-  if (own_walk)
-    run(EnteredTrace<true>{&entered});
-  else
-    run(EnteredTrace<false>{&entered});
+  SharedWalk walk(EnteredTrace{own_walk, &entered});
+  walk.bindings_handler = handler.handler.get();
+  walk.handler = handler.handler.get();
+  HANDLER.set(*handler.handler, [&] {
+    if (program.is_module())
+      walk.visit_module(program.as_module());
+    else
+      walk.visit_script(program.as_script());
+  });
   return entered;
 }
 

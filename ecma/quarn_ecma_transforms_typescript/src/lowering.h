@@ -65,7 +65,7 @@ void inline_enum_values(ast::Program& program, EnumRecord record);
 // The expressions a walk enters, for the check that its own walk of the commonest nodes
 // reaches what the generic walk reaches. The release walks record nothing.
 struct NoTrace {
-  static constexpr bool kOwnWalk = true;
+  static constexpr bool own_walk() { return true; }
   void operator()(const ast::Expr&) {}
 };
 
@@ -78,11 +78,11 @@ struct Entered {
   bool operator==(const Entered&) const = default;
 };
 
-// Without `kOwn`, the walk leaves every node to the generic walk.
-template <bool kOwn>
+// Without `own`, the walk leaves every node to the generic walk.
 struct Trace {
-  static constexpr bool kOwnWalk = kOwn;
+  bool own;
   std::vector<Entered>* entered;
+  bool own_walk() const { return own; }
   void operator()(const ast::Expr& e) {
     Span s = ast::span_of(e);
     entered->push_back({s.lo.value, s.hi.value, static_cast<uint32_t>(e.kind())});

@@ -561,7 +561,7 @@ class TsLowering final : public LeafSkippingVisitMut<VisitMut> {
 
  private:
   void walk_children(Expr& e) {
-    if constexpr (!Trace::kOwnWalk) return visit_mut_children_with(e, *this);
+    if (!trace_.own_walk()) return visit_mut_children_with(e, *this);
     switch (e.kind()) {
       case Expr::Kind::Ident:
       case Expr::Kind::Lit:
@@ -1079,10 +1079,8 @@ namespace testing {
 WalksEntered lower_typescript_entered(Program& program, const TsPassConfig& config,
                                       Mark unresolved_mark, Mark top_level_mark, bool own_walk) {
   WalksEntered out;
-  EnumRecord values = own_walk ? lower_traced(program, config, unresolved_mark, top_level_mark, {},
-                                              Trace<true>{&out.lowering})
-                               : lower_traced(program, config, unresolved_mark, top_level_mark, {},
-                                              Trace<false>{&out.lowering});
+  EnumRecord values = lower_traced(program, config, unresolved_mark, top_level_mark, {},
+                                   Trace{own_walk, &out.lowering});
   out.inlining = inline_enum_values_entered(program, std::move(values), own_walk);
   return out;
 }

@@ -264,7 +264,7 @@ class EnumInliner final : public LeafSkippingVisitMut<VisitMut> {
   }
   // The commonest statements directly, their parts in the generic walk's order.
   void visit_mut_stmt(Stmt& s) override {
-    if constexpr (!Trace::kOwnWalk) return deep([&] { visit_mut_children_with(s, *this); });
+    if (!trace_.own_walk()) return deep([&] { visit_mut_children_with(s, *this); });
     deep([&] {
       switch (s.kind()) {
         case Stmt::Kind::Expr:
@@ -288,7 +288,7 @@ class EnumInliner final : public LeafSkippingVisitMut<VisitMut> {
     });
   }
   void visit_mut_var_declarator(VarDeclarator& n) override {
-    if constexpr (!Trace::kOwnWalk) return visit_mut_children_with(n, *this);
+    if (!trace_.own_walk()) return visit_mut_children_with(n, *this);
     visit_mut_pat(n.name);
     if (n.init) visit_mut_expr(**n.init);
   }
@@ -352,7 +352,7 @@ class EnumInliner final : public LeafSkippingVisitMut<VisitMut> {
   }
 
   void visit_children(Expr& e) {
-    if constexpr (!Trace::kOwnWalk) return visit_mut_children_with(e, *this);
+    if (!trace_.own_walk()) return visit_mut_children_with(e, *this);
     switch (e.kind()) {
       case Expr::Kind::Call: {
         CallExpr& c = e.as_call();
@@ -500,10 +500,7 @@ namespace testing {
 std::vector<Entered> inline_enum_values_entered(Program& program, EnumRecord record,
                                                 bool own_walk) {
   std::vector<Entered> entered;
-  if (own_walk)
-    EnumInliner(std::move(record), Trace<true>{&entered}).visit_mut_program(program);
-  else
-    EnumInliner(std::move(record), Trace<false>{&entered}).visit_mut_program(program);
+  EnumInliner(std::move(record), Trace{own_walk, &entered}).visit_mut_program(program);
   return entered;
 }
 

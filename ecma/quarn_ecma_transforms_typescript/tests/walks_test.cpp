@@ -95,7 +95,7 @@ struct Types final : ast::Visit {
   }
 };
 
-TEST(HandWalks, TypeStripLeavesNoTypeOnRealCode) {
+TEST(TypeScriptWalks, TypeStripLeavesNoTypeOnRealCode) {
   size_t types = 0;
   bool found = for_each_typescript_file([&](auto& parse) {
     std::optional<ast::Module> parsed = parse();
@@ -121,7 +121,7 @@ class DropEmitter final : public DiagnosticEmitter {
 // The lowering and the enum inlining take the commonest expressions and statements apart
 // themselves. After the resolver and the strip, each must enter the expressions it would enter
 // through the generic walk alone, in the same order.
-TEST(HandWalks, LoweringWalksEnterWhatTheGenericWalkEntersOnRealCode) {
+TEST(TypeScriptWalks, LoweringWalksEnterWhatTheGenericWalkEntersOnRealCode) {
   size_t entered = 0;
   bool found = for_each_typescript_file([&](auto& parse) {
     Globals globals;
