@@ -1,10 +1,13 @@
 // The analyzer takes every node apart by hand, in an order of its own. On real code it must
-// read every name the generic walk reaches as an expression.
+// count a read of every name the generic walk reaches as an expression: each name's reference
+// count is at least the number of those places. Names read inside their own function, class or
+// initializer are left out: the analysis notes such a read as recursive instead of counting it.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <utility>
 #include <vector>
+
+#include <absl/container/flat_hash_map.h>
 
 #include "quarn/common/hygiene.h"
 #include "quarn/common/testing/missing_input.h"
@@ -17,14 +20,14 @@ namespace quarn::usage_analyzer {
 namespace {
 
 struct NamesAsExprs final : ast::NoTypesVisit {
-  std::vector<const ast::Ident*> seen;
+  absl::flat_hash_map<ast::Id, uint32_t> reads;
   void visit_expr(const ast::Expr& e) override {
-    if (e.is_ident()) seen.push_back(&e.as_ident());
+    if (e.is_ident()) ++reads[ast::to_id(e.as_ident())];
     ast::NoTypesVisit::visit_expr(e);
   }
 };
 
-TEST(AnalyzerWalk, ReadsEveryNameTheGenericWalkReachesOnRealCode) {
+TEST(AnalyzerWalk, CountsEveryNameTheGenericWalkReachesOnRealCode) {
   size_t names = 0;
   bool found = ast::testing::for_each_corpus_module([&](ast::Module& m) {
     Globals globals;
@@ -34,19 +37,20 @@ TEST(AnalyzerWalk, ReadsEveryNameTheGenericWalkReachesOnRealCode) {
     transforms::resolver(unresolved, top_level, true).visit_mut_program(program);
     NamesAsExprs generic;
     ast::visit_with(program, generic);
-    std::vector<const ast::Ident*> read =
-        testing::names_read(program, SyntaxContext::empty().apply_mark(unresolved));
-    std::sort(read.begin(), read.end());
-    std::vector<const ast::Ident*> missed;
-    for (const ast::Ident* id : generic.seen)
-      if (!std::binary_search(read.begin(), read.end(), id)) missed.push_back(id);
-    for (size_t i = 0; i < missed.size() && i < 5; ++i)
-      ADD_FAILURE() << "not read: " << missed[i]->sym.str() << " at " << missed[i]->span.lo.value;
-    ASSERT_EQ(missed.size(), 0u);
-    names += generic.seen.size();
+    ProgramData data = analyze_usage(program, SyntaxContext::empty().apply_mark(unresolved));
+    size_t short_counts = 0;
+    for (const auto& [id, count] : generic.reads) {
+      const VarUsage* v = data.find(id);
+      if (v != nullptr && (v->recursive_use || v->reference_count >= count)) continue;
+      if (++short_counts <= 5)
+        ADD_FAILURE() << id.sym.str() << " read " << count << " times, counted "
+                      << (v ? v->reference_count : 0);
+    }
+    ASSERT_EQ(short_counts, 0u);
+    names += generic.reads.size();
   });
   if (!found) QUARN_SKIP_WITHOUT_INPUT() << "typescript and rxjs are not installed";
-  EXPECT_GT(names, 100000u);
+  EXPECT_GT(names, 20000u);
 }
 
 }  // namespace

@@ -74,20 +74,10 @@ struct PropertyWrite {
   void operator()(const ast::Id& id) const { data.mark_property_write(level, data.slot(id)); }
 };
 
-// The names read, in a test's instantiation: the release walk records nothing.
-struct NoTrace {
-  void operator()(const ast::Ident&) {}
-};
-struct ReadTrace {
-  std::vector<const ast::Ident*>* reads;
-  void operator()(const ast::Ident& id) { reads->push_back(&id); }
-};
-
-template <class Trace>
 class Analyzer final : public ast::Visit {
  public:
-  Analyzer(ProgramData& data, const Marks* marks, utils::EvalContext eval, Trace trace = {})
-      : data(data), marks_(marks), eval_(eval), trace_(trace) {
+  Analyzer(ProgramData& data, const Marks* marks, utils::EvalContext eval)
+      : data(data), marks_(marks), eval_(eval) {
     data.enter_level(level_);
   }
 
@@ -179,7 +169,7 @@ class Analyzer final : public ast::Visit {
   template <class F>
   void child_scope(ScopeKind kind, SyntaxContext ctxt, F&& body) {
     std::size_t init_len = data.initialized_len();
-    Analyzer child(data, marks_, eval_, trace_);
+    Analyzer child(data, marks_, eval_);
     child.ctx_ = ctx_;
     child.ctx_.at_top_level = false;
     body(child);
@@ -601,7 +591,6 @@ class Analyzer final : public ast::Visit {
   }
 
   void identifier_read(const ast::Ident& ident) {
-    trace_(ident);
     if (ident.sym == "arguments") flags_.used_arguments = true;
     uint32_t slot = data.slot(ast::to_id(ident));
     if (data.any_recursion()) {
@@ -1326,7 +1315,6 @@ class Analyzer final : public ast::Visit {
   UsageLevel level_;
   ScopeData flags_;
   UsageContext ctx_;
-  [[no_unique_address]] Trace trace_;
   // Whether a statement visited since it was cleared may jump out of the
   // statements around it: a `return`, `break` or `continue` itself or under
   // statements that pass it on, gathered on the way up. Blocks and function
@@ -1338,21 +1326,11 @@ void run_analysis(const ast::Program& program, const Marks* marks, SyntaxContext
                   ProgramData& out) {
   TraceSpan span(TraceLevel::Debug, "quarn_ecma_usage_analyzer", "analyze");
   out.begin();
-  Analyzer<NoTrace> a(out, marks, utils::EvalContext{unresolved, false});
+  Analyzer a(out, marks, utils::EvalContext{unresolved, false});
   a.run(program);
 }
 
 }  // namespace
-
-std::vector<const ast::Ident*> testing::names_read(const ast::Program& program,
-                                                   SyntaxContext unresolved) {
-  std::vector<const ast::Ident*> reads;
-  ProgramData out;
-  out.begin();
-  Analyzer a(out, nullptr, utils::EvalContext{unresolved, false}, ReadTrace{&reads});
-  a.run(program);
-  return reads;
-}
 
 ProgramData analyze_usage(const ast::Program& program, const Marks& marks) {
   ProgramData out;

@@ -2,8 +2,6 @@
 // The usage analyzer: one read-only walk over a resolved program in source
 // order, filling a `ProgramData`.
 
-#include <vector>
-
 #include "quarn/common/syntax_context.h"
 #include "quarn/ecma/ast/nodes.h"
 #include "quarn/ecma/usage_analyzer/marks.h"
@@ -20,12 +18,5 @@ ProgramData analyze_usage(const ast::Program& program, SyntaxContext unresolved)
 // The same into `out`, whose slots and storage a new analysis reuses.
 void analyze_usage(const ast::Program& program, const Marks& marks, ProgramData& out);
 void analyze_usage(const ast::Program& program, SyntaxContext unresolved, ProgramData& out);
-
-namespace testing {
-
-// The names the analysis reads, in its order (for the check that its walk reaches them all).
-std::vector<const ast::Ident*> names_read(const ast::Program& program, SyntaxContext unresolved);
-
-}  // namespace testing
 
 }  // namespace quarn::usage_analyzer
