@@ -2,6 +2,7 @@
 // apart by hand. Through it and through the generic walk it must find the same bindings, in the
 // same order, on real code: an operand it skipped would hide the classes, functions and block
 // bindings inside it.
+// Covers: src/pure/lexical.cpp
 #include <gtest/gtest.h>
 
 #include <utility>
