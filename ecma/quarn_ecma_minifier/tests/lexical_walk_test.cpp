@@ -5,10 +5,18 @@
 // Covers: src/pure/lexical.cpp
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "pure/lexical.h"
+#include "quarn/common/file_name.h"
+#include "quarn/common/source_map.h"
 #include "quarn/common/testing/missing_input.h"
+#include "quarn/ecma/ast/arena.h"
+#include "quarn/ecma/parser/parser.h"
 #include "quarn/ecma/testing/corpus_modules.h"
 
 namespace quarn::minifier::pure {
@@ -26,6 +34,27 @@ TEST(LexicalIds, OwnWalkFindsWhatTheGenericWalkFindsOnRealCode) {
   });
   if (!found) QUARN_SKIP_WITHOUT_INPUT() << "typescript and rxjs are not installed";
   EXPECT_GT(found_ids, 5000u);
+}
+
+// A method's decorators are the function's own: the names they declare are found too.
+TEST(LexicalIds, FoundInTheDecoratorsOfAMethod) {
+  ast::Arena arena;
+  ast::ArenaScope scope(arena);
+  SourceMap cm;
+  auto file = cm.new_source_file(std::make_shared<const FileName>(FileName::real("a.js")),
+                                 "class A { @(() => { let x = 1; return class B {}; })() m() {} }");
+  EsSyntax es;
+  es.decorators = true;
+  std::vector<ecma::ParseError> errors;
+  auto parsed =
+      ecma::parse_file_as_module(*file, Syntax::make_es(es), EsVersion::EsNext, nullptr, errors);
+  ASSERT_TRUE(parsed.is_ok());
+  ast::Program unit(std::move(parsed).value());
+  std::vector<std::string> names;
+  for (const ast::Id& id : collect_lexical_ids(unit).reads_throw)
+    names.push_back(std::string(id.sym.str()));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "x"}));
 }
 
 }  // namespace

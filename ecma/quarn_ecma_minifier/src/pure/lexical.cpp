@@ -168,6 +168,7 @@ class Collector final : public ast::LeafSkippingVisit<ast::NoTypesVisit> {
     int saved = nested_;
     nested_ = 0;
     for (const auto& p : n.params) visit_param(p);
+    if (!n.decorators.empty()) visit_decorators(n.decorators);
     if (n.body) visit_stmts(n.body->stmts);
     nested_ = saved;
   }
