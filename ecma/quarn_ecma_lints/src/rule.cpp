@@ -59,6 +59,15 @@ using SharedRules = duplicate_bindings_detail::DuplicateBindingsT<
 // read at its assignment), and a property read, a non-null assertion, a type
 // cast or parentheses only their operand: most expressions end here, before
 // each rule's own steps.
+// The expressions the rules' own steps read, in a test's instantiation; without
+// `own_walk()`, every expression goes to the generic walk. The release walk records
+// nothing.
+struct NoTrace {
+  static constexpr bool own_walk() { return true; }
+  void operator()(const ast::Expr&) {}
+};
+
+template <class Trace = NoTrace>
 class SharedWalk final : public SharedRules {
   auto jsx() {
     return ast::JsxWalk{[](ast::JSXElementName&) {}, [](auto&) {},
@@ -66,7 +75,13 @@ class SharedWalk final : public SharedRules {
   }
 
  public:
+  explicit SharedWalk(Trace trace = {}) : trace_(trace) {}
+
   void visit_expr(const ast::Expr& n) override {
+    if (!trace_.own_walk()) {
+      if (!ends_here(n)) trace_(n);
+      return SharedRules::visit_expr(n);
+    }
     using K = ast::Expr::Kind;
     const ast::Expr* e = &n;
     for (;;) {
@@ -117,8 +132,45 @@ class SharedWalk final : public SharedRules {
       }
       break;
     }
+    trace_(*e);
     SharedRules::visit_expr(*e);
   }
+
+ private:
+  // The expressions the walk above passes through or ends at.
+  static bool ends_here(const ast::Expr& e) {
+    using K = ast::Expr::Kind;
+    switch (e.kind()) {
+      case K::Member:
+        return e.as_member().prop.kind() != ast::MemberProp::Kind::Computed;
+      case K::Ident:
+      case K::Lit:
+      case K::This:
+      case K::MetaProp:
+      case K::PrivateName:
+      case K::JSXEmpty:
+      case K::Invalid:
+      case K::Paren:
+      case K::TsNonNull:
+      case K::TsAs:
+      case K::TsSatisfies:
+      case K::TsConstAssertion:
+      case K::TsTypeAssertion:
+      case K::JSXElement:
+      case K::JSXFragment:
+        return true;
+      default:
+        return false;
+    }
+  }
+  [[no_unique_address]] Trace trace_;
+};
+
+struct EnteredTrace {
+  bool own;
+  std::vector<const ast::Expr*>* entered;
+  bool own_walk() const { return own; }
+  void operator()(const ast::Expr& e) { entered->push_back(&e); }
 };
 
 void run_shared(const ast::Program& program, std::vector<Diagnostic>& consts,
@@ -126,7 +178,7 @@ void run_shared(const ast::Program& program, std::vector<Diagnostic>& consts,
   CapturingHandler const_handler;
   CapturingHandler bindings_handler;
   CapturingHandler args_handler;
-  SharedWalk walk;
+  SharedWalk<> walk;
   walk.bindings_handler = bindings_handler.handler.get();
   walk.handler = args_handler.handler.get();
   HANDLER.set(*const_handler.handler, [&] {
@@ -141,6 +193,22 @@ void run_shared(const ast::Program& program, std::vector<Diagnostic>& consts,
 }
 
 }  // namespace
+
+std::vector<const ast::Expr*> testing::shared_walk_entered(const ast::Program& program,
+                                                           bool own_walk) {
+  std::vector<const ast::Expr*> entered;
+  CapturingHandler handler;
+  SharedWalk walk(EnteredTrace{own_walk, &entered});
+  walk.bindings_handler = handler.handler.get();
+  walk.handler = handler.handler.get();
+  HANDLER.set(*handler.handler, [&] {
+    if (program.is_module())
+      walk.visit_module(program.as_module());
+    else
+      walk.visit_script(program.as_script());
+  });
+  return entered;
+}
 
 std::vector<Diagnostic> run_rule_captured(LintRule& rule, const ast::Program& program) {
   CapturingHandler captured;

@@ -48,6 +48,15 @@ inline bool has_use_strict(const ast::Vec<ast::Stmt>& stmts) {
   return false;
 }
 
+namespace testing {
+
+// The expressions the shared walk of the const, bindings and parameter rules hands to the
+// rules' own steps, in order: through its own walk of the commonest expressions or, without
+// `own_walk`, through the generic walk alone.
+std::vector<const ast::Expr*> shared_walk_entered(const ast::Program& program, bool own_walk);
+
+}  // namespace testing
+
 namespace debug {
 
 inline std::string id(const ast::Id& i) {

@@ -7,11 +7,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <span>
-#include <type_traits>
 
 #include "jsx/call_marks.h"
 #include "quarn/ecma/ast/deep.h"
-#include "quarn/ecma/visit/children.h"
 #include "quarn/ecma/visit/leaves.h"
 
 namespace quarn::transforms::react {
@@ -31,89 +29,255 @@ class ExprWalk : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   void visit_mut_import_decl(ast::ImportDecl&) override {}
   void visit_mut_named_export(ast::NamedExport&) override {}
   void visit_mut_export_all(ast::ExportAll&) override {}
-  // The nodes that hold expressions, walked through the schema's child walks: each child goes
-  // to `child`, which passes over what can hold no expression and calls the entries directly
-  // where they are final here. Final: the passes change only what they reach.
-  void visit_mut_member_prop(ast::MemberProp& n) final { walk(n); }
-  void visit_mut_prop_name(ast::PropName& n) final { walk(n); }
-  void visit_mut_computed_prop_name(ast::ComputedPropName& n) final { walk(n); }
-  void visit_mut_member_expr(ast::MemberExpr& n) final { walk(n); }
-  void visit_mut_callee(ast::Callee& n) final { walk(n); }
+  void visit_mut_member_prop(ast::MemberProp& n) final {
+    if (ast::ComputedPropName* c = n.get_computed()) walk_expr(*c->expr);
+  }
+  void visit_mut_prop_name(ast::PropName& n) final {
+    if (ast::ComputedPropName* c = n.get_computed()) walk_expr(*c->expr);
+  }
+
+  // The most frequent nodes, walked without the calls for their spans, contexts, operators,
+  // names and types (all ignored here), in the order of the generic walk. Final: the passes
+  // change only what they reach, and the dispatches below call these directly.
+  void visit_mut_member_expr(ast::MemberExpr& n) final {
+    walk_expr(*n.obj);
+    visit_mut_member_prop(n.prop);
+  }
+  void visit_mut_callee(ast::Callee& n) final {
+    if (ast::Box<ast::Expr>* e = n.get_expr()) walk_expr(**e);
+  }
   void visit_mut_expr_or_spreads(ast::Vec<ast::ExprOrSpread>& n) final {
-    for (ast::ExprOrSpread& a : n) walk(a);
+    for (ast::ExprOrSpread& a : n) walk_expr(*a.expr);
   }
-  void visit_mut_expr_or_spread(ast::ExprOrSpread& n) final { walk(n); }
-  void visit_mut_exprs(ast::Vec<ast::Box<ast::Expr>>& n) final {
-    for (ast::Box<ast::Expr>& e : n) walk_expr(*e);
+  void visit_mut_expr_or_spread(ast::ExprOrSpread& n) final { walk_expr(*n.expr); }
+  void visit_mut_bin_expr(ast::BinExpr& n) final {
+    walk_expr(*n.left);
+    walk_expr(*n.right);
   }
-  void visit_mut_spread_element(ast::SpreadElement& n) final { walk(n); }
-  void visit_mut_bin_expr(ast::BinExpr& n) final { walk(n); }
-  void visit_mut_cond_expr(ast::CondExpr& n) final { walk(n); }
-  void visit_mut_paren_expr(ast::ParenExpr& n) final { walk(n); }
-  void visit_mut_expr_stmt(ast::ExprStmt& n) final { walk(n); }
+  void visit_mut_cond_expr(ast::CondExpr& n) final {
+    walk_expr(*n.test);
+    walk_expr(*n.cons);
+    walk_expr(*n.alt);
+  }
+  void visit_mut_paren_expr(ast::ParenExpr& n) final { walk_expr(*n.expr); }
+  void visit_mut_expr_stmt(ast::ExprStmt& n) final { walk_expr(*n.expr); }
   void visit_mut_call_expr(ast::CallExpr& n) override { walk_call(n); }
-  void visit_mut_unary_expr(ast::UnaryExpr& n) final { walk(n); }
-  void visit_mut_update_expr(ast::UpdateExpr& n) final { walk(n); }
-  void visit_mut_assign_expr(ast::AssignExpr& n) final { walk(n); }
-  void visit_mut_assign_target(ast::AssignTarget& n) final { walk(n); }
-  void visit_mut_simple_assign_target(ast::SimpleAssignTarget& n) final { walk(n); }
-  void visit_mut_await_expr(ast::AwaitExpr& n) final { walk(n); }
-  void visit_mut_seq_expr(ast::SeqExpr& n) final { walk(n); }
-  void visit_mut_tpl(ast::Tpl& n) final { walk(n); }
-  void visit_mut_new_expr(ast::NewExpr& n) final { walk(n); }
-  void visit_mut_array_lit(ast::ArrayLit& n) final { walk(n); }
-  void visit_mut_object_lit(ast::ObjectLit& n) final { walk(n); }
-  void visit_mut_prop_or_spread(ast::PropOrSpread& n) final { walk(n); }
-  void visit_mut_prop(ast::Prop& n) final { walk(n); }
-  void visit_mut_key_value_prop(ast::KeyValueProp& n) final { walk(n); }
-  void visit_mut_method_prop(ast::MethodProp& n) final { walk(n); }
-  void visit_mut_arrow_expr(ast::ArrowExpr& n) final { walk(n); }
-  void visit_mut_block_stmt_or_expr(ast::BlockStmtOrExpr& n) final { walk(n); }
-  void visit_mut_fn_expr(ast::FnExpr& n) final { walk(n); }
-  void visit_mut_function(ast::Function& n) final { walk(n); }
-  void visit_mut_param(ast::Param& n) final { walk(n); }
+  void visit_mut_unary_expr(ast::UnaryExpr& n) final { walk_expr(*n.arg); }
+  void visit_mut_update_expr(ast::UpdateExpr& n) final { walk_expr(*n.arg); }
+  void visit_mut_assign_expr(ast::AssignExpr& n) final {
+    if (ast::SimpleAssignTarget* s = n.left.get_simple()) {
+      if (ast::MemberExpr* m = s->get_member())
+        visit_mut_member_expr(*m);
+      else if (!s->is_ident())
+        visit_mut_simple_assign_target(*s);
+    } else {
+      visit_mut_assign_target(n.left);
+    }
+    walk_expr(*n.right);
+  }
+  void visit_mut_await_expr(ast::AwaitExpr& n) final { walk_expr(*n.arg); }
+  void visit_mut_seq_expr(ast::SeqExpr& n) final {
+    for (ast::Box<ast::Expr>& e : n.exprs) walk_expr(*e);
+  }
+  void visit_mut_tpl(ast::Tpl& n) final {
+    for (ast::Box<ast::Expr>& e : n.exprs) walk_expr(*e);
+  }
+  void visit_mut_new_expr(ast::NewExpr& n) final {
+    walk_expr(*n.callee);
+    if (n.args) visit_mut_expr_or_spreads(*n.args);
+  }
+  void visit_mut_array_lit(ast::ArrayLit& n) final {
+    for (ast::Option<ast::ExprOrSpread>& e : n.elems)
+      if (e) walk_expr(*e->expr);
+  }
+  void visit_mut_object_lit(ast::ObjectLit& n) final {
+    for (ast::PropOrSpread& p : n.props) visit_mut_prop_or_spread(p);
+  }
+  void visit_mut_prop_or_spread(ast::PropOrSpread& n) final {
+    if (n.kind() == ast::PropOrSpread::Kind::Spread)
+      walk_expr(*n.as_spread().expr);
+    else
+      visit_mut_prop(*n.as_prop());
+  }
+  void visit_mut_prop(ast::Prop& n) final {
+    switch (n.kind()) {
+      case ast::Prop::Kind::Shorthand:
+        return;
+      case ast::Prop::Kind::KeyValue: {
+        ast::KeyValueProp& kv = n.as_key_value();
+        visit_mut_prop_name(kv.key);
+        walk_expr(*kv.value);
+        return;
+      }
+      case ast::Prop::Kind::Method: {
+        ast::MethodProp& m = n.as_method();
+        visit_mut_prop_name(m.key);
+        visit_mut_function(*m.function);
+        return;
+      }
+      default:
+        ast::visit_mut_children_with(n, *this);
+    }
+  }
+  void visit_mut_arrow_expr(ast::ArrowExpr& n) final {
+    for (ast::Pat& p : n.params) visit_mut_pat(p);
+    ast::BlockStmtOrExpr& body = *n.body;
+    if (body.kind() == ast::BlockStmtOrExpr::Kind::BlockStmt)
+      visit_mut_block_stmt(body.as_block_stmt());
+    else
+      walk_expr(*body.as_expr());
+  }
+  void visit_mut_fn_expr(ast::FnExpr& n) final { visit_mut_function(*n.function); }
+  void visit_mut_function(ast::Function& n) final {
+    for (ast::Param& p : n.params) {
+      if (!p.decorators.empty()) visit_mut_decorators(p.decorators);
+      visit_mut_pat(p.pat);
+    }
+    if (!n.decorators.empty()) visit_mut_decorators(n.decorators);
+    if (n.body) visit_mut_block_stmt(*n.body);
+  }
   void visit_mut_pat(ast::Pat& n) final {
     if (n.kind() == ast::Pat::Kind::Ident) return;
-    ast::deep([&] { walk(n); });
+    ast::deep([&] {
+      switch (n.kind()) {
+        case ast::Pat::Kind::Object:
+          for (ast::ObjectPatProp& p : n.as_object().props) visit_mut_object_pat_prop(p);
+          return;
+        case ast::Pat::Kind::Array:
+          for (ast::Option<ast::Pat>& p : n.as_array().elems)
+            if (p) visit_mut_pat(*p);
+          return;
+        case ast::Pat::Kind::Rest:
+          return visit_mut_pat(*n.as_rest().arg);
+        case ast::Pat::Kind::Assign: {
+          ast::AssignPat& a = n.as_assign();
+          visit_mut_pat(*a.left);
+          return walk_expr(*a.right);
+        }
+        case ast::Pat::Kind::Expr:
+          return walk_expr(*n.as_expr());
+        default:
+          return ast::visit_mut_children_with(n, *this);
+      }
+    });
   }
-  void visit_mut_object_pat(ast::ObjectPat& n) final { walk(n); }
-  void visit_mut_array_pat(ast::ArrayPat& n) final { walk(n); }
-  void visit_mut_rest_pat(ast::RestPat& n) final { walk(n); }
-  void visit_mut_assign_pat(ast::AssignPat& n) final { walk(n); }
-  void visit_mut_object_pat_prop(ast::ObjectPatProp& n) final { walk(n); }
-  void visit_mut_key_value_pat_prop(ast::KeyValuePatProp& n) final { walk(n); }
-  void visit_mut_assign_pat_prop(ast::AssignPatProp& n) final { walk(n); }
-  void visit_mut_class(ast::Class& n) final { walk(n); }
-  void visit_mut_class_expr(ast::ClassExpr& n) final { walk(n); }
+  void visit_mut_object_pat_prop(ast::ObjectPatProp& n) final {
+    switch (n.kind()) {
+      case ast::ObjectPatProp::Kind::KeyValue: {
+        ast::KeyValuePatProp& kv = n.as_key_value();
+        visit_mut_prop_name(kv.key);
+        return visit_mut_pat(*kv.value);
+      }
+      case ast::ObjectPatProp::Kind::Assign: {
+        ast::AssignPatProp& a = n.as_assign();
+        if (a.value) walk_expr(**a.value);
+        return;
+      }
+      case ast::ObjectPatProp::Kind::Rest:
+        return visit_mut_pat(*n.as_rest().arg);
+    }
+  }
+  void visit_mut_class(ast::Class& n) final {
+    if (!n.decorators.empty()) visit_mut_decorators(n.decorators);
+    for (ast::ClassMember& m : n.body) visit_mut_class_member(m);
+    if (n.super_class) walk_expr(**n.super_class);
+    if (!n.implements.empty()) visit_mut_ts_expr_with_type_args_vec(n.implements);
+  }
+  void visit_mut_class_expr(ast::ClassExpr& n) final { visit_mut_class(*n.class_); }
   void visit_mut_class_member(ast::ClassMember& n) final {
     if (marks_.on() && !marks_.held_by(ast::span_of(n))) return;
-    walk(n);
+    switch (n.kind()) {
+      case ast::ClassMember::Kind::Method: {
+        ast::ClassMethod& m = n.as_method();
+        visit_mut_prop_name(m.key);
+        return visit_mut_function(*m.function);
+      }
+      case ast::ClassMember::Kind::ClassProp: {
+        ast::ClassProp& p = n.as_class_prop();
+        visit_mut_prop_name(p.key);
+        if (p.value) walk_expr(**p.value);
+        if (!p.decorators.empty()) visit_mut_decorators(p.decorators);
+        return;
+      }
+      default:
+        return ast::visit_mut_children_with(n, *this);
+    }
   }
-  void visit_mut_class_method(ast::ClassMethod& n) final { walk(n); }
-  void visit_mut_class_prop(ast::ClassProp& n) final { walk(n); }
-  void visit_mut_opt_chain_expr(ast::OptChainExpr& n) final { walk(n); }
-  void visit_mut_opt_chain_base(ast::OptChainBase& n) final { walk(n); }
-  void visit_mut_opt_call(ast::OptCall& n) final { walk(n); }
+  void visit_mut_opt_chain_expr(ast::OptChainExpr& n) final {
+    ast::OptChainBase& base = *n.base;
+    if (base.kind() == ast::OptChainBase::Kind::Member)
+      return visit_mut_member_expr(base.as_member());
+    ast::OptCall& call = base.as_call();
+    walk_expr(*call.callee);
+    visit_mut_expr_or_spreads(call.args);
+  }
 
   void visit_mut_module_item(ast::ModuleItem& n) final {
     if (marks_.on() && !marks_.held_by(ast::span_of(n))) return;
-    walk(n);
+    if (n.kind() == ast::ModuleItem::Kind::Stmt)
+      visit_mut_stmt(n.as_stmt());
+    else
+      visit_mut_module_decl(n.as_module_decl());
   }
-  void visit_mut_module_decl(ast::ModuleDecl& n) final { walk(n); }
-  void visit_mut_export_decl(ast::ExportDecl& n) final { walk(n); }
-  void visit_mut_export_default_expr(ast::ExportDefaultExpr& n) final { walk(n); }
+  void visit_mut_module_decl(ast::ModuleDecl& n) final {
+    switch (n.kind()) {
+      case ast::ModuleDecl::Kind::Import:
+        return;
+      case ast::ModuleDecl::Kind::ExportDecl:
+        return visit_mut_decl(n.as_export_decl().decl);
+      case ast::ModuleDecl::Kind::ExportDefaultExpr:
+        return walk_expr(*n.as_export_default_expr().expr);
+      default:
+        return ast::visit_mut_children_with(n, *this);
+    }
+  }
   void visit_mut_stmt(ast::Stmt& n) final {
     if (marks_.on() && !marks_.held_by(ast::span_of(n))) return;
-    ast::deep([&] { walk(n); });
+    ast::deep([&] {
+      switch (n.kind()) {
+        case ast::Stmt::Kind::Expr:
+          return walk_expr(*n.as_expr().expr);
+        case ast::Stmt::Kind::Block:
+          return visit_mut_block_stmt(n.as_block());
+        case ast::Stmt::Kind::Return:
+          return visit_mut_return_stmt(n.as_return());
+        case ast::Stmt::Kind::If:
+          return visit_mut_if_stmt(n.as_if());
+        case ast::Stmt::Kind::Decl:
+          return visit_mut_decl(n.as_decl());
+        default:
+          return ast::visit_mut_children_with(n, *this);
+      }
+    });
   }
-  void visit_mut_block_stmt(ast::BlockStmt& n) final { walk(n); }
-  void visit_mut_return_stmt(ast::ReturnStmt& n) final { walk(n); }
-  void visit_mut_if_stmt(ast::IfStmt& n) final { walk(n); }
-  void visit_mut_decl(ast::Decl& n) final { walk(n); }
-  void visit_mut_fn_decl(ast::FnDecl& n) final { walk(n); }
-  void visit_mut_class_decl(ast::ClassDecl& n) final { walk(n); }
-  void visit_mut_var_decl(ast::VarDecl& n) final { walk(n); }
-  void visit_mut_var_declarator(ast::VarDeclarator& n) final { walk(n); }
+  void visit_mut_block_stmt(ast::BlockStmt& n) final { visit_mut_stmts(n.stmts); }
+  void visit_mut_return_stmt(ast::ReturnStmt& n) final {
+    if (n.arg) walk_expr(**n.arg);
+  }
+  void visit_mut_if_stmt(ast::IfStmt& n) final {
+    walk_expr(*n.test);
+    visit_mut_stmt(*n.cons);
+    if (n.alt) visit_mut_stmt(**n.alt);
+  }
+  void visit_mut_decl(ast::Decl& n) final {
+    switch (n.kind()) {
+      case ast::Decl::Kind::Var:
+        return visit_mut_var_decl(*n.as_var());
+      case ast::Decl::Kind::Fn:
+        return visit_mut_function(*n.as_fn().function);
+      case ast::Decl::Kind::Class:
+        return visit_mut_class(*n.as_class().class_);
+      default:
+        return ast::visit_mut_children_with(n, *this);
+    }
+  }
+  void visit_mut_var_decl(ast::VarDecl& n) final {
+    for (ast::VarDeclarator& d : n.decls) visit_mut_var_declarator(d);
+  }
+  void visit_mut_var_declarator(ast::VarDeclarator& n) final {
+    visit_mut_pat(n.name);
+    if (n.init) walk_expr(**n.init);
+  }
 
  protected:
   // Where the walk may have work: the ascending starts of the JSX expressions, and the text for
@@ -150,33 +314,54 @@ class ExprWalk : public ast::LeafSkippingVisitMut<ast::VisitMut> {
     if (!is_leaf_expr(n)) visit_mut_expr(n);
   }
   // A call's children as the generic walk visits them, less what is ignored.
-  void walk_call(ast::CallExpr& n) { walk(n); }
-  // What the generic walk visits of a node that is not a leaf.
+  void walk_call(ast::CallExpr& n) {
+    visit_mut_callee(n.callee);
+    visit_mut_expr_or_spreads(n.args);
+  }
+  // What the generic walk visits of a node that is not a leaf, the frequent kinds directly.
   void walk_expr_children(ast::Expr& n) {
-    ast::deep([&] { walk(n); });
-  }
-  template <class N>
-  void walk(N& n) {
-    ast::for_each_runtime_child(n, [&](auto& c) { child(c); });
-  }
-  // Lists other than statement lists are walked here one element after another: the passes on
-  // this walk hook the statement lists alone.
-  template <class T>
-  void child(T& c) {
-    if constexpr (!ast::kHoldsExpr<T>) {
-      return;
-    } else if constexpr (std::is_same_v<T, ast::Expr>) {
-      walk_expr(c);
-    } else if constexpr (ast::kIsOption<T>) {
-      if (c) child(*c);
-    } else if constexpr (ast::kIsBox<T>) {
-      child(*c);
-    } else if constexpr (ast::kIsVec<T> && !std::is_same_v<T, ast::Vec<ast::Stmt>> &&
-                         !std::is_same_v<T, ast::Vec<ast::ModuleItem>>) {
-      for (auto& x : c) child(x);
-    } else {
-      ast::visit_mut_entry(*this, c);
-    }
+    ast::deep([&] {
+      switch (n.kind()) {
+        case ast::Expr::Kind::Call:
+          return visit_mut_call_expr(n.as_call());
+        case ast::Expr::Kind::Member:
+          return visit_mut_member_expr(n.as_member());
+        case ast::Expr::Kind::Bin:
+          return visit_mut_bin_expr(n.as_bin());
+        case ast::Expr::Kind::Cond:
+          return visit_mut_cond_expr(n.as_cond());
+        case ast::Expr::Kind::Paren:
+          return visit_mut_paren_expr(n.as_paren());
+        case ast::Expr::Kind::Object:
+          return visit_mut_object_lit(n.as_object());
+        case ast::Expr::Kind::Array:
+          return visit_mut_array_lit(n.as_array());
+        case ast::Expr::Kind::Arrow:
+          return visit_mut_arrow_expr(n.as_arrow());
+        case ast::Expr::Kind::Fn:
+          return visit_mut_fn_expr(n.as_fn());
+        case ast::Expr::Kind::Unary:
+          return visit_mut_unary_expr(n.as_unary());
+        case ast::Expr::Kind::Assign:
+          return visit_mut_assign_expr(n.as_assign());
+        case ast::Expr::Kind::Update:
+          return visit_mut_update_expr(n.as_update());
+        case ast::Expr::Kind::Await:
+          return visit_mut_await_expr(n.as_await());
+        case ast::Expr::Kind::Seq:
+          return visit_mut_seq_expr(n.as_seq());
+        case ast::Expr::Kind::Tpl:
+          return visit_mut_tpl(n.as_tpl());
+        case ast::Expr::Kind::New:
+          return visit_mut_new_expr(n.as_new());
+        case ast::Expr::Kind::Class:
+          return visit_mut_class_expr(n.as_class());
+        case ast::Expr::Kind::OptChain:
+          return visit_mut_opt_chain_expr(n.as_opt_chain());
+        default:
+          return ast::visit_mut_children_with(n, *this);
+      }
+    });
   }
   static bool is_leaf_expr(const ast::Expr& n) {
     switch (n.kind()) {

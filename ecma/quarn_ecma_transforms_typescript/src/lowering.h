@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include <absl/container/flat_hash_map.h>
 
@@ -60,5 +61,37 @@ ast::Box<ast::Expr> enum_value_to_expr(EnumValue value);
 
 // Replaces E.A by the recorded constant wherever it is read.
 void inline_enum_values(ast::Program& program, EnumRecord record);
+
+// The expressions a walk enters, for the check that its own walk of the commonest nodes
+// reaches what the generic walk reaches. The release walks record nothing.
+struct NoTrace {
+  static constexpr bool own_walk() { return true; }
+  void operator()(const ast::Expr&) {}
+};
+
+namespace testing {
+
+struct Entered {
+  uint32_t lo;
+  uint32_t hi;
+  uint32_t kind;
+  bool operator==(const Entered&) const = default;
+};
+
+// Without `own`, the walk leaves every node to the generic walk.
+struct Trace {
+  bool own;
+  std::vector<Entered>* entered;
+  bool own_walk() const { return own; }
+  void operator()(const ast::Expr& e) {
+    Span s = ast::span_of(e);
+    entered->push_back({s.lo.value, s.hi.value, static_cast<uint32_t>(e.kind())});
+  }
+};
+
+std::vector<Entered> inline_enum_values_entered(ast::Program& program, EnumRecord record,
+                                                bool own_walk);
+
+}  // namespace testing
 
 }  // namespace quarn::transforms::typescript

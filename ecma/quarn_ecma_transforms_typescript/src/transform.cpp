@@ -306,10 +306,13 @@ AssignTarget member_pat_to_target(Pat p) {
 
 // ---- the lowering
 
+template <class Trace>
 class TsLowering final : public LeafSkippingVisitMut<VisitMut> {
  public:
-  TsLowering(const TsPassConfig& config, Mark unresolved_mark, Mark top_level_mark)
-      : unresolved_mark_(unresolved_mark),
+  TsLowering(const TsPassConfig& config, Mark unresolved_mark, Mark top_level_mark,
+             Trace trace = {})
+      : trace_(trace),
+        unresolved_mark_(unresolved_mark),
         unresolved_ctxt_(SyntaxContext::empty().apply_mark(unresolved_mark)),
         top_level_ctxt_(SyntaxContext::empty().apply_mark(top_level_mark)),
         mutable_enums_(config.mutable_enums),
@@ -528,6 +531,7 @@ class TsLowering final : public LeafSkippingVisitMut<VisitMut> {
   }
 
   void visit_mut_expr(Expr& e) override {
+    trace_(e);
     if (done()) return;
     if (!e.is_class()) {
       // The walk goes through every expression of the items it enters: the commonest kinds are
@@ -557,6 +561,7 @@ class TsLowering final : public LeafSkippingVisitMut<VisitMut> {
 
  private:
   void walk_children(Expr& e) {
+    if (!trace_.own_walk()) return visit_mut_children_with(e, *this);
     switch (e.kind()) {
       case Expr::Kind::Ident:
       case Expr::Kind::Lit:
@@ -877,6 +882,7 @@ class TsLowering final : public LeafSkippingVisitMut<VisitMut> {
   // namespace declaration walked last.
   BlockRecord* block_record_ = nullptr;
   BlockRecord visited_block_;
+  [[no_unique_address]] Trace trace_;
   Mark unresolved_mark_;
   SyntaxContext unresolved_ctxt_;
   SyntaxContext top_level_ctxt_;
@@ -1036,9 +1042,12 @@ bool lower_import_export_assignments(SyntaxContext unresolved_ctxt, AssignmentLo
   return true;
 }
 
-void lower_typescript(Program& program, const TsPassConfig& config, Mark unresolved_mark,
-                      Mark top_level_mark, LoweringWalk walk) {
-  TsLowering lowering(config, unresolved_mark, top_level_mark);
+namespace {
+
+template <class Trace>
+EnumRecord lower_traced(Program& program, const TsPassConfig& config, Mark unresolved_mark,
+                        Mark top_level_mark, LoweringWalk walk, Trace trace) {
+  TsLowering<Trace> lowering(config, unresolved_mark, top_level_mark, trace);
   if (Module* m = program.get_module()) {
     bool moved = lower_import_export_assignments(lowering.unresolved_ctxt(),
                                                  config.assignment_lowering, m->body);
@@ -1053,8 +1062,29 @@ void lower_typescript(Program& program, const TsPassConfig& config, Mark unresol
   } else {
     lowering.visit_mut_stmts(program.as_script().body);
   }
-  EnumRecord values = lowering.take_enum_values();
+  return lowering.take_enum_values();
+}
+
+}  // namespace
+
+void lower_typescript(Program& program, const TsPassConfig& config, Mark unresolved_mark,
+                      Mark top_level_mark, LoweringWalk walk) {
+  EnumRecord values =
+      lower_traced(program, config, unresolved_mark, top_level_mark, walk, NoTrace());
   if (!values.empty()) inline_enum_values(program, std::move(values));
 }
+
+namespace testing {
+
+WalksEntered lower_typescript_entered(Program& program, const TsPassConfig& config,
+                                      Mark unresolved_mark, Mark top_level_mark, bool own_walk) {
+  WalksEntered out;
+  EnumRecord values = lower_traced(program, config, unresolved_mark, top_level_mark, {},
+                                   Trace{own_walk, &out.lowering});
+  out.inlining = inline_enum_values_entered(program, std::move(values), own_walk);
+  return out;
+}
+
+}  // namespace testing
 
 }  // namespace quarn::transforms::typescript

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "lowering.h"
 #include "quarn/common/syntax_context.h"
 #include "quarn/ecma/ast/node_ops.h"
 #include "quarn/ecma/transforms/typescript/typescript.h"
@@ -32,5 +33,19 @@ ast::Box<ast::Expr> entity_name_to_expr(const ast::TsEntityName& name);
 // a module's top-level items. Returns whether there were any.
 bool lower_import_export_assignments(SyntaxContext unresolved_ctxt, AssignmentLowering lowering,
                                      ast::Vec<ast::ModuleItem>& items);
+
+namespace testing {
+
+// The lowering of every item and the inlining of the enums it found, with the expressions each
+// walk entered, in order: through the walks' own handling of the commonest nodes or, without
+// `own_walk`, through the generic walk alone.
+struct WalksEntered {
+  std::vector<Entered> lowering;
+  std::vector<Entered> inlining;
+};
+WalksEntered lower_typescript_entered(ast::Program& program, const TsPassConfig& config,
+                                      Mark unresolved_mark, Mark top_level_mark, bool own_walk);
+
+}  // namespace testing
 
 }  // namespace quarn::transforms::typescript

@@ -220,9 +220,11 @@ struct Evaluator {
 };
 
 // Reads of E.A become the recorded constant; assignment targets stay.
+template <class Trace>
 class EnumInliner final : public LeafSkippingVisitMut<VisitMut> {
  public:
-  explicit EnumInliner(EnumRecord record) : record_(std::move(record)) {
+  explicit EnumInliner(EnumRecord record, Trace trace = {})
+      : record_(std::move(record)), trace_(trace) {
     for (const auto& [key, value] : record_) {
       if (enums_.size() > kFewEnums) break;
       if (std::find(enums_.begin(), enums_.end(), key.enum_id) == enums_.end())
@@ -262,6 +264,7 @@ class EnumInliner final : public LeafSkippingVisitMut<VisitMut> {
   }
   // The commonest statements directly, their parts in the generic walk's order.
   void visit_mut_stmt(Stmt& s) override {
+    if (!trace_.own_walk()) return deep([&] { visit_mut_children_with(s, *this); });
     deep([&] {
       switch (s.kind()) {
         case Stmt::Kind::Expr:
@@ -285,6 +288,7 @@ class EnumInliner final : public LeafSkippingVisitMut<VisitMut> {
     });
   }
   void visit_mut_var_declarator(VarDeclarator& n) override {
+    if (!trace_.own_walk()) return visit_mut_children_with(n, *this);
     visit_mut_pat(n.name);
     if (n.init) visit_mut_expr(**n.init);
   }
@@ -297,6 +301,7 @@ class EnumInliner final : public LeafSkippingVisitMut<VisitMut> {
   }
 
   void visit_mut_expr(Expr& e) override {
+    trace_(e);
     switch (e.kind()) {
       case Expr::Kind::Ident:
       case Expr::Kind::Lit:
@@ -347,6 +352,7 @@ class EnumInliner final : public LeafSkippingVisitMut<VisitMut> {
   }
 
   void visit_children(Expr& e) {
+    if (!trace_.own_walk()) return visit_mut_children_with(e, *this);
     switch (e.kind()) {
       case Expr::Kind::Call: {
         CallExpr& c = e.as_call();
@@ -405,6 +411,7 @@ class EnumInliner final : public LeafSkippingVisitMut<VisitMut> {
   EnumRecord record_;
   std::vector<Id> enums_;  // the enums of `record_`, when there are few
   bool in_assign_target_ = false;
+  [[no_unique_address]] Trace trace_;
 };
 
 }  // namespace
@@ -484,8 +491,19 @@ Stmt lower_enum(TsEnumDecl& decl, bool is_export, EnumRecord& shared,
 }
 
 void inline_enum_values(Program& program, EnumRecord record) {
-  EnumInliner inliner(std::move(record));
+  EnumInliner<NoTrace> inliner(std::move(record));
   inliner.visit_mut_program(program);
 }
+
+namespace testing {
+
+std::vector<Entered> inline_enum_values_entered(Program& program, EnumRecord record,
+                                                bool own_walk) {
+  std::vector<Entered> entered;
+  EnumInliner(std::move(record), Trace{own_walk, &entered}).visit_mut_program(program);
+  return entered;
+}
+
+}  // namespace testing
 
 }  // namespace quarn::transforms::typescript

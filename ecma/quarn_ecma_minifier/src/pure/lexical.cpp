@@ -14,7 +14,9 @@ namespace quarn::minifier::pure {
 namespace {
 
 // Names are read from the declarations themselves: the walk skips every
-// identifier and literal.
+// identifier and literal. Without `kOwnWalk`, every expression goes through
+// the generic walk: the check that the walk below misses nothing.
+template <bool kOwnWalk>
 class Collector final : public ast::LeafSkippingVisit<ast::NoTypesVisit> {
   using Base = ast::LeafSkippingVisit<ast::NoTypesVisit>;
 
@@ -29,6 +31,10 @@ class Collector final : public ast::LeafSkippingVisit<ast::NoTypesVisit> {
   // by the generic walk.
   void visit_expr(const ast::Expr& e) override {
     if (holds_nothing(e)) return;
+    if constexpr (!kOwnWalk) {
+      ast::deep([&] { Base::visit_expr(e); });
+      return;
+    }
     ast::deep([&] {
       using K = ast::Expr::Kind;
       switch (e.kind()) {
@@ -162,6 +168,7 @@ class Collector final : public ast::LeafSkippingVisit<ast::NoTypesVisit> {
     int saved = nested_;
     nested_ = 0;
     for (const auto& p : n.params) visit_param(p);
+    if (!n.decorators.empty()) visit_decorators(n.decorators);
     if (n.body) visit_stmts(n.body->stmts);
     nested_ = saved;
   }
@@ -209,7 +216,7 @@ class Collector final : public ast::LeafSkippingVisit<ast::NoTypesVisit> {
 }  // namespace
 
 LexicalIds collect_lexical_ids(const ast::Program& unit) {
-  Collector c;
+  Collector<true> c;
   ast::visit_with(unit, c);
   LexicalIds ids;
   ids.reads_throw.reserve(c.reads_throw.size());
@@ -220,3 +227,15 @@ LexicalIds collect_lexical_ids(const ast::Program& unit) {
 }
 
 }  // namespace quarn::minifier::pure
+
+namespace quarn::minifier::pure::testing {
+
+LexicalLists collect_lexical_lists(const ast::Program& unit, bool own_walk) {
+  auto lists = [&](auto c) {
+    ast::visit_with(unit, c);
+    return LexicalLists{std::move(c.reads_throw), std::move(c.writes_throw)};
+  };
+  return own_walk ? lists(Collector<true>()) : lists(Collector<false>());
+}
+
+}  // namespace quarn::minifier::pure::testing
