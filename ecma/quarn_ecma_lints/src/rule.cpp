@@ -85,15 +85,8 @@ class SharedWalk final : public SharedRules {
     using K = ast::Expr::Kind;
     const ast::Expr* e = &n;
     for (;;) {
+      if (holds_nothing(e->kind())) return;
       switch (e->kind()) {
-        case K::Ident:
-        case K::Lit:
-        case K::This:
-        case K::MetaProp:
-        case K::PrivateName:
-        case K::JSXEmpty:
-        case K::Invalid:
-          return;
         case K::Member:
           if (e->as_member().prop.kind() == ast::MemberProp::Kind::Computed) break;
           e = &*e->as_member().obj;
@@ -138,11 +131,9 @@ class SharedWalk final : public SharedRules {
 
  private:
   // The expressions the walk above passes through or ends at.
-  static bool ends_here(const ast::Expr& e) {
+  static bool holds_nothing(ast::Expr::Kind k) {
     using K = ast::Expr::Kind;
-    switch (e.kind()) {
-      case K::Member:
-        return e.as_member().prop.kind() != ast::MemberProp::Kind::Computed;
+    switch (k) {
       case K::Ident:
       case K::Lit:
       case K::This:
@@ -150,6 +141,17 @@ class SharedWalk final : public SharedRules {
       case K::PrivateName:
       case K::JSXEmpty:
       case K::Invalid:
+        return true;
+      default:
+        return false;
+    }
+  }
+  static bool ends_here(const ast::Expr& e) {
+    using K = ast::Expr::Kind;
+    if (holds_nothing(e.kind())) return true;
+    switch (e.kind()) {
+      case K::Member:
+        return e.as_member().prop.kind() != ast::MemberProp::Kind::Computed;
       case K::Paren:
       case K::TsNonNull:
       case K::TsAs:

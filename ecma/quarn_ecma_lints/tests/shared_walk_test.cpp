@@ -48,15 +48,12 @@ TEST(SharedWalk, EntersWhatTheGenericWalkEntersOnTsx) {
     SCOPED_TRACE(path.string());
     ast::Arena arena;
     ast::ArenaScope scope(arena);
-    auto file = cm.new_source_file(std::make_shared<const FileName>(FileName::real(path)),
-                                   quarn::testing::read_file(path));
     TsSyntax ts;
     ts.tsx = true;
-    std::vector<ecma::ParseError> errors;
     auto parsed =
-        ecma::parse_file_as_module(*file, Syntax::make_ts(ts), EsVersion::EsNext, nullptr, errors);
-    ASSERT_TRUE(parsed.is_ok());
-    ast::Program program(std::move(parsed).value());
+        ast::testing::parse_module(cm, path, quarn::testing::read_file(path), Syntax::make_ts(ts));
+    ASSERT_TRUE(parsed);
+    ast::Program program(std::move(*parsed));
     std::vector<const ast::Expr*> own = testing::shared_walk_entered(program, true);
     ASSERT_EQ(own, testing::shared_walk_entered(program, false));
     entered += own.size();

@@ -41,15 +41,13 @@ TEST(LexicalIds, FoundInTheDecoratorsOfAMethod) {
   ast::Arena arena;
   ast::ArenaScope scope(arena);
   SourceMap cm;
-  auto file = cm.new_source_file(std::make_shared<const FileName>(FileName::real("a.js")),
-                                 "class A { @(() => { let x = 1; return class B {}; })() m() {} }");
   EsSyntax es;
   es.decorators = true;
-  std::vector<ecma::ParseError> errors;
-  auto parsed =
-      ecma::parse_file_as_module(*file, Syntax::make_es(es), EsVersion::EsNext, nullptr, errors);
-  ASSERT_TRUE(parsed.is_ok());
-  ast::Program unit(std::move(parsed).value());
+  auto parsed = ast::testing::parse_module(
+      cm, "a.js", "class A { @(() => { let x = 1; return class B {}; })() m() {} }",
+      Syntax::make_es(es));
+  ASSERT_TRUE(parsed);
+  ast::Program unit(std::move(*parsed));
   std::vector<std::string> names;
   for (const ast::Id& id : collect_lexical_ids(unit).reads_throw)
     names.push_back(std::string(id.sym.str()));

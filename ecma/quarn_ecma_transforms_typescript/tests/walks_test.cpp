@@ -17,6 +17,7 @@
 #include "quarn/common/testing/missing_input.h"
 #include "quarn/ecma/ast/arena.h"
 #include "quarn/ecma/parser/parser.h"
+#include "quarn/ecma/testing/corpus_modules.h"
 #include "quarn/ecma/transforms/base/resolver.h"
 #include "quarn/ecma/visit/visit.h"
 #include "strip_type.h"
@@ -57,13 +58,7 @@ bool for_each_typescript_file(F&& f) {
     ts.tsx = path.extension() == ".tsx";
     ts.dts = path.string().ends_with(".d.ts");
     ts.decorators = true;
-    auto parse = [&]() -> std::optional<ast::Module> {
-      std::vector<ecma::ParseError> errors;
-      auto parsed = ecma::parse_file_as_module(*file, Syntax::make_ts(ts), EsVersion::EsNext,
-                                               nullptr, errors);
-      if (!parsed.is_ok()) return std::nullopt;
-      return std::move(parsed).value();
-    };
+    auto parse = [&] { return ast::testing::parse_module(*file, Syntax::make_ts(ts)); };
     f(parse);
     if (::testing::Test::HasFatalFailure()) return true;
   }
