@@ -66,6 +66,10 @@ test('a value read once, next, moves into its read', () => {
       'function f(b){var x;return{b,x:x=g(1)}}'],
     [on, 'function f(b) { var x; x = g(1); x = x + g(2); return x; }',
       'function f(b){var x;return x=g(1)+g(2)}'],
+    // Past a read of a function declared later in the text, which holds
+    // its value from the start.
+    [on, 'function f(b) { var x; x = g(1); return h(b, x); } function h(u, v) { return [u, v]; }',
+      'function f(b){var x;return h(b,x=g(1))}function h(u,v){return[u,v]}'],
     // Not past a call, a branch, a conversion or a closure that reads it.
     [on, 'function f(b) { var x; x = g(1); return [g(2), x]; }',
       'function f(b){var x;x=g(1);return[g(2),x]}'],

@@ -787,14 +787,16 @@ bool FullOptimizer::merge_assignment_into(Expr& a, Expr& b) {
   // The only read of x in b.
   if (in_b.n != 1) return false;
   // Names read before the use: ones nobody else sees, or that hold one value
-  // all along (a function declared once).
+  // all along (a function declared once, which holds it from the start
+  // whatever code reads it earlier in the text).
   FirstRead read(id, [this](const ast::Ident& i) {
     if (only_here(i)) return true;
     if (i.ctxt == eval_.unresolved_ctxt || case_lexical_names_.contains(ast::to_id(i)))
       return false;
     const usage_analyzer::VarUsage* v = data_->find(ast::to_id(i));
     return v && v->declared && !v->reassigned && v->declaration_count == 1 &&
-           v->assignment_count <= 1 && !v->used_before_declaration &&
+           v->assignment_count <= 1 &&
+           (!v->used_before_declaration || v->is_function_declaration) &&
            !(v->is_parameter && parameters_aliased_);
   });
   if (read.expr(b) != Walk::Found) return false;
