@@ -310,6 +310,7 @@ void FullOptimizer::drop_unused_seq_elements(ast::SeqExpr& s) {
   if (left < 2 && needs_seq) return;
   ast::Vec<ast::Box<Expr>> kept;
   for (uint32_t i = 0; i + 1 < s.exprs.size(); ++i) {
+    negate_inside_logical(*s.exprs[i]);
     drop_unused_value(*s.exprs[i]);
     if (!s.exprs[i]->is_invalid()) kept.push_back(std::move(s.exprs[i]));
   }
