@@ -41,6 +41,10 @@ test('called functions whose arguments take the place of their parameters', () =
     // around the call.
     [on, 'function f(x) { return (function (a) { a = a + 1; return a; })(x); }',
       'function f(x){var a;return a=x,a+=1,a}'],
+    // Its properties written (the argument's own, then) or updated do not
+    // write it.
+    [on, 'function f(x) { return (function (a) { a.p = 1; a.q++; return a; })(x); }',
+      'function f(x){return x.p=1,x.q++,x}'],
     // A name written by the body or another function, an argument that is
     // no steady name, a parameter read as a shorthand: the parameter becomes
     // a variable too. Left alone: own `this` and `arguments`, a name read

@@ -184,16 +184,19 @@ struct NameUses final : ast::Visit {
     if (e.is_ident() && e.as_ident().sym == id.sym && e.as_ident().ctxt == id.ctxt) ++in_exprs;
     ast::Visit::visit_expr(e);
   }
+  // `a.x = v` and `a.x++` write a property: `a` is only read.
   void visit_assign_expr(const ast::AssignExpr& n) override {
-    ++target;
+    const bool member = n.left.is_simple() && n.left.as_simple().is_member();
+    target += !member;
     visit_assign_target(n.left);
-    --target;
+    target -= !member;
     visit_expr(*n.right);
   }
   void visit_update_expr(const ast::UpdateExpr& n) override {
-    ++target;
+    const bool member = n.arg->is_member();
+    target += !member;
     ast::Visit::visit_update_expr(n);
-    --target;
+    target -= !member;
   }
   void visit_for_in_stmt(const ast::ForInStmt& n) override {
     ++target;
