@@ -18,10 +18,12 @@ test('called functions whose arguments take the place of their parameters', () =
       'function f(x){return x+1}'],
     [on, 'function f(x) { return (function (a) { log(a); return [a]; })(x); }',
       'function f(x){return log(x),[x]}'],
-    // Short literals take the place of their only read; unused parameters
-    // leave their arguments to run first.
+    // Literals, long strings too, take the place of their only read; unused
+    // parameters leave their arguments to run first.
     [on, 'function f(x) { return (function (a, b) { return a + b; })(1, x); }',
       'function f(x){return 1+x}'],
+    [on, 'function f(x) { return (function (a, b) { return [a, b]; })("a longer string", x); }',
+      'function f(x){return["a longer string",x]}'],
     [on, 'function f(x) { return (function (a, b) { return b; })(log("first"), x); }',
       'function f(x){return log("first"),x}'],
     // Missing arguments, and extra ones, which still run.

@@ -240,11 +240,12 @@ struct ReplaceReads final : ast::VisitMut {
   }
 };
 
-bool is_short_literal(const Expr& e) {
+// A literal that may stand for a parameter read once, however long: it is
+// printed once either way.
+bool once_literal(const Expr& e) {
   if (!e.is_lit()) return false;
   const ast::Lit& l = e.as_lit();
-  if (l.is_str()) return l.as_str().value.str().size() <= 3;
-  return l.is_bool() || l.is_null() || l.is_num();
+  return l.is_str() || l.is_big_int() || l.is_bool() || l.is_null() || l.is_num();
 }
 
 }  // namespace
@@ -333,7 +334,7 @@ bool FullOptimizer::steady_name(const Expr& e) const {
 
 // `(function (a, b) { g(a); return a + b; })(x, 1)` runs as `(g(x), x + 1)`
 // when every parameter is unused (its argument only runs first) or takes
-// its argument in place of its reads: a short literal read once, or a
+// its argument in place of its reads: a literal read once, or a
 // local name that keeps its value and the body does not write (a missing
 // argument is `void 0` read once). Moving a
 // parameter into the function around as a variable would cost more than
@@ -464,7 +465,7 @@ bool FullOptimizer::invoke_iife_with_params(Expr& e) {
     // A missing argument is `undefined`.
     bool replaced = !uses.written && uses.in_exprs == uses.named &&
                     (!has_arg ? uses.named == 1
-                              : (uses.named == 1 && is_short_literal(*c.args[i].expr)) ||
+                              : (uses.named == 1 && once_literal(*c.args[i].expr)) ||
                                     (steady_name(*c.args[i].expr) &&
                                      !uses_in_body(c.args[i].expr->as_ident()).written));
     if (replaced) continue;
