@@ -275,6 +275,8 @@ class FullOptimizer final : public ast::VisitMut {
   void merge_same_name_declarators(ast::Vec<Item>& items);
   bool only_here(const ast::Ident& i) const;
   bool merge_assignment_into(ast::Expr& a, ast::Expr& b);
+  bool value_alone_lands(const ast::AssignExpr& a, const usage_analyzer::VarUsage& u,
+                         const ast::Ident& x) const;
   void merge_assignments_in_seq(ast::SeqExpr& s);
   template <class Item>
   void merge_assignments_across_statements(ast::Vec<Item>& items);
