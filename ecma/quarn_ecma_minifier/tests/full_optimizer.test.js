@@ -91,6 +91,10 @@ test('each rewrite with only its option on, and the output runs as the input', (
     [{ conditionals: true }, 'var a = 1, b = 1; if (a) if (b) log(1);', 'var a=1,b=1;a&&b&&log(1);'],
     [{}, 'function f(a) { if (a) log(1); else return; log(2); } function g(n) { for (var i = 0; i < n; i++) { if (i % 2) log(i); else continue; log(-i); } } f(0); f(1); g(4);',
       'function f(a){if(!a)return;log(1);log(2)}function g(n){for(var i=0;i<n;i++)if(!!(i%2)){log(i);log(-i)}}f(0);f(1);g(4);'],
+    // The test turns the short way: a negated comparison flips, a negated
+    // && of negations is an ||.
+    [{}, 'function f(a) { if (a !== 1) log(1); else return; log(2); } function g(a, b) { if (!a && !b) log(3); else log(4); } f(0); f(1); g(0, 0); g(1, 0);',
+      'function f(a){if(1===a)return;log(1);log(2)}function g(a,b){if(a||b)log(4);else log(3)}f(0);f(1);g(0,0);g(1,0);'],
     [{ side_effects: true }, 'var i; for (1, i = 0; i < 2; i++) log(i); for (0; i < 3; i++) log(i);', 'var i;for(i=0;i<2;i++)log(i);for(;i<3;i++)log(i);'],
     [{ dead_code: true }, 'a: for (var i = 0; i < 2; i++) { b: for (;;) { log(i); continue a; } } c: log(2);',
       'a:for(var i=0;i<2;i++)for(;;){log(i);continue a}log(2);'],

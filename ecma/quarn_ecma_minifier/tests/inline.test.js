@@ -18,10 +18,12 @@ test('called functions whose arguments take the place of their parameters', () =
       'function f(x){return x+1}'],
     [on, 'function f(x) { return (function (a) { log(a); return [a]; })(x); }',
       'function f(x){return log(x),[x]}'],
-    // Short literals take the place of their only read; unused parameters
-    // leave their arguments to run first.
+    // Literals, long strings too, take the place of their only read; unused
+    // parameters leave their arguments to run first.
     [on, 'function f(x) { return (function (a, b) { return a + b; })(1, x); }',
       'function f(x){return 1+x}'],
+    [on, 'function f(x) { return (function (a, b) { return [a, b]; })("a longer string", x); }',
+      'function f(x){return["a longer string",x]}'],
     [on, 'function f(x) { return (function (a, b) { return b; })(log("first"), x); }',
       'function f(x){return log("first"),x}'],
     // Missing arguments, and extra ones, which still run.
@@ -41,6 +43,19 @@ test('called functions whose arguments take the place of their parameters', () =
     // around the call.
     [on, 'function f(x) { return (function (a) { a = a + 1; return a; })(x); }',
       'function f(x){var a;return a=x,a+=1,a}'],
+    // Its properties written (the argument's own, then) or updated do not
+    // write it.
+    [on, 'function f(x) { return (function (a) { a.p = 1; a.q++; return a; })(x); }',
+      'function f(x){return x.p=1,x.q++,x}'],
+    // A local written before the call, but by nothing while it runs, also
+    // takes the parameter's place; not one an argument writes, nor a `let`
+    // (its dead zone throws where it is passed).
+    [on, 'function f(x) { var y = x; if (x) y = [x]; return (function (a) { log(a); return [a]; })(y); }',
+      'function f(x){var y=x;if(x)y=[x];return log(y),[y]}'],
+    [on, 'function f(x) { var y = x; if (x) y = [x]; return (function (a, b) { return [a, b]; })(y, y = 2); }',
+      'function f(x){var y=x;if(x)y=[x];var a,b;return a=y,b=y=2,[a,b]}'],
+    [on, 'function f(x) { let y = x; if (x) y = [x]; return (function (a) { log(a); return [a]; })(y); }',
+      'function f(x){let y=x;if(x)y=[x];var a;return a=y,log(a),[a]}'],
     // A name written by the body or another function, an argument that is
     // no steady name, a parameter read as a shorthand: the parameter becomes
     // a variable too. Left alone: own `this` and `arguments`, a name read

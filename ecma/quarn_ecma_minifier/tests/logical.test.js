@@ -33,6 +33,8 @@ test('typeof against "undefined", null checks in pairs, negated logicals whose v
     [{}, 'function t(a) { with ({ undefined: 5 }) return a === null || a === undefined; }', 'function t(a){with({undefined:5})return null===a||undefined===a}'],
     [{ side_effects: true }, `${fn}!a && !o && g(1); a(), !o && !a && g(2); }`, 'function t(a,o){var l=1;a||o||g(1);a(),o||a||g(2)}'],
     [{ side_effects: true }, `${fn}a && o && g(1); }`, 'function t(a,o){var l=1;a&&o&&g(1)}'],
+    // Also an element of a sequence before its last.
+    [{ side_effects: true }, `${fn}return a !== null && !o && g(3), o; }`, 'function t(a,o){var l=1;return null===a||o||g(3),o}'],
   ], 'globalThis.u=null;function g(v){log("g",v)}log(t(),t(null,{p:null}),t(0,{}),t(1,function(){}));');
 });
 

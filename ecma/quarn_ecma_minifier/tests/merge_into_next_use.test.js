@@ -66,6 +66,18 @@ test('a value read once, next, moves into its read', () => {
       'function f(b){var x;return{b,x:x=g(1)}}'],
     [on, 'function f(b) { var x; x = g(1); x = x + g(2); return x; }',
       'function f(b){var x;return x=g(1)+g(2)}'],
+    // A name read nowhere else leaves the value alone at its read; not a
+    // called member's (its `this`) nor a function's (its name).
+    [{ ...on, unused: true }, 'function f(b) { var x; x = g([b]); return [b, x]; }', 'function f(b){return[b,g([b])]}'],
+    [{ ...on, unused: true, passes: 1 }, 'function f(b, h) { var x; if (b) b = h(b); x = b; return h(x) + 1; }',
+      'function f(b,h){var x;if(b)b=h(b);return h(b)+1}'],
+    [{ ...on, unused: true }, 'function f(b) { var x, y = b; x = y; return g(x); }', 'function f(b){return g(b)}'],
+    [{ ...on, unused: true }, 'function f(b) { var o = { m() { return this === o; } }, x; x = o.m; return [b, x()]; }', null],
+    [{ ...on, unused: true }, 'function f(b) { var x; x = function () {}; return x.name; }', 'function f(b){var x;return(x=function(){}).name}'],
+    // Past a read of a function declared later in the text, which holds
+    // its value from the start.
+    [on, 'function f(b) { var x; x = g(1); return h(b, x); } function h(u, v) { return [u, v]; }',
+      'function f(b){var x;return h(b,x=g(1))}function h(u,v){return[u,v]}'],
     // Not past a call, a branch, a conversion or a closure that reads it.
     [on, 'function f(b) { var x; x = g(1); return [g(2), x]; }',
       'function f(b){var x;x=g(1);return[g(2),x]}'],

@@ -77,6 +77,8 @@ test('each rewrite alone behind its option, and what runs the same', () => {
     [{ booleans: true }, 'var a = 1, b = 2; log(delete (a, b), delete (1 / a), delete (1 / 2), delete (1 / 0 / 0), delete void 0, delete undefined, delete NaN, delete (1 / x));',
       'var a=1,b=2;log(!0,(1/a,!0),!0,(1/0/0,!0),!0,delete undefined,delete NaN,delete(1/x));'],
     [{}, 'log(x ? true : y, x ? false : y, x ? y : false, x ? y : true, y ? 1 : 2);', 'log(!!x||y,!x&&y,!!x&&y,!x||y,y?1:2);'],
+    // The single negation takes the short way.
+    [{}, 'log(x !== 1 ? false : y, x === 1 ? y : true, x < 1 ? false : y);', 'log(1===x&&y,1!==x||y,!(x<1)&&y);'],
     [{ sequences: 3 }, 'var c = 0, o = {}, f = () => 0; x = (f(), c) ? 1 : 2; o.p = (f(), c) ? 1 : 2; log(x, o.p);',
       'var c=0,o={},f=()=>0;f(),x=c?1:2,o.p=(f(),c)?1:2,log(x,o.p);'],
     [{}, 'function f() { return void 0; } function g() { return undefined; } function h() { return void x; } log(f(), g(), h());',

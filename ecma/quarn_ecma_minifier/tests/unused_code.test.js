@@ -17,6 +17,9 @@ test('an assignment to a variable nothing reads keeps only its value', () => {
     // Called, the value still has no `this`.
     [unused, 'function f(o){var a;(a=o.m)();return(a=o.m)`x`}log(f({m(){return this===void 0}}));',
       'function f(o){(0,o.m)();return(0,o.m)`x`}log(f({m(){return void 0===this}}));'],
+    // The object of a called member is no callee: it stays the `this`.
+    [unused, 'function f(o){var a;return(a=o.n).m()}log(f({n:{m(){return this.k}, k:4}}));',
+      'function f(o){return o.n.m()}log(f({n:{m(){return this.k},k:4}}));'],
     // A function would lose the name the assignment gives it.
     [unused, 'function f(){var a;return(a=function(){}).name}log(f());', null],
     // Writes that may throw: a `let` or `const`, a global read in `typeof`.

@@ -50,16 +50,20 @@ void FullOptimizer::visit_mut_unary_expr(ast::UnaryExpr& n) {
   }
 }
 
+// The object of a callee `o.f` is no callee: what it gives is the call's
+// `this` whatever form it takes, so `(x = a.b).f()` may become `a.b.f()`.
 void FullOptimizer::visit_mut_member_expr(ast::MemberExpr& n) {
   {
     ContextScope scope(*this);
     ctx_.update_operand = ctx_.assign_target = false;
+    ctx_.this_sensitive_callee = false;
     ctx_.member_object = !n.prop.is_computed();
     visit_mut_expr(*n.obj);
   }
   if (n.prop.is_computed()) {
     ContextScope scope(*this);
     ctx_.update_operand = ctx_.assign_lhs = ctx_.assign_target = false;
+    ctx_.this_sensitive_callee = false;
     visit_mut_expr(*n.prop.as_computed().expr);
   }
 }
@@ -310,6 +314,7 @@ void FullOptimizer::drop_unused_seq_elements(ast::SeqExpr& s) {
   if (left < 2 && needs_seq) return;
   ast::Vec<ast::Box<Expr>> kept;
   for (uint32_t i = 0; i + 1 < s.exprs.size(); ++i) {
+    negate_inside_logical(*s.exprs[i]);
     drop_unused_value(*s.exprs[i]);
     if (!s.exprs[i]->is_invalid()) kept.push_back(std::move(s.exprs[i]));
   }

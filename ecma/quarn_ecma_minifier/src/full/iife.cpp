@@ -184,16 +184,19 @@ struct NameUses final : ast::Visit {
     if (e.is_ident() && e.as_ident().sym == id.sym && e.as_ident().ctxt == id.ctxt) ++in_exprs;
     ast::Visit::visit_expr(e);
   }
+  // `a.x = v` and `a.x++` write a property: `a` is only read.
   void visit_assign_expr(const ast::AssignExpr& n) override {
-    ++target;
+    const bool member = n.left.is_simple() && n.left.as_simple().is_member();
+    target += !member;
     visit_assign_target(n.left);
-    --target;
+    target -= !member;
     visit_expr(*n.right);
   }
   void visit_update_expr(const ast::UpdateExpr& n) override {
-    ++target;
+    const bool member = n.arg->is_member();
+    target += !member;
     ast::Visit::visit_update_expr(n);
-    --target;
+    target -= !member;
   }
   void visit_for_in_stmt(const ast::ForInStmt& n) override {
     ++target;
@@ -237,11 +240,12 @@ struct ReplaceReads final : ast::VisitMut {
   }
 };
 
-bool is_short_literal(const Expr& e) {
+// A literal that may stand for a parameter read once, however long: it is
+// printed once either way.
+bool once_literal(const Expr& e) {
   if (!e.is_lit()) return false;
   const ast::Lit& l = e.as_lit();
-  if (l.is_str()) return l.as_str().value.str().size() <= 3;
-  return l.is_bool() || l.is_null() || l.is_num();
+  return l.is_str() || l.is_big_int() || l.is_bool() || l.is_null() || l.is_num();
 }
 
 }  // namespace
@@ -330,9 +334,10 @@ bool FullOptimizer::steady_name(const Expr& e) const {
 
 // `(function (a, b) { g(a); return a + b; })(x, 1)` runs as `(g(x), x + 1)`
 // when every parameter is unused (its argument only runs first) or takes
-// its argument in place of its reads: a short literal read once, or a
-// local name that keeps its value and the body does not write (a missing
-// argument is `void 0` read once). Moving a
+// its argument in place of its reads: a literal read once, or a
+// local name that keeps its value, or that nothing writes while the call
+// runs, and the body does not write (a missing argument is `void 0` read
+// once). Moving a
 // parameter into the function around as a variable would cost more than
 // the call: the mangler could no longer give it a name other functions use.
 // In a loop, closures made by the body would see a name shared by all runs
@@ -342,6 +347,31 @@ bool FullOptimizer::steady_name(const Expr& e) const {
 bool FullOptimizer::names_arguments_around(const ast::Ident& param) const {
   const usage_analyzer::ScopeData* scope = data_->scope(param.ctxt.value);
   return scope == nullptr || scope->used_arguments;
+}
+
+// Whether argument `i`, a local of this function alone, keeps its value
+// while the call runs: no argument and nothing in the body writes it, and no
+// other function can. Its reads may then stand for the parameter's (a read
+// that comes later reads the same), unless a closure keeps the parameter.
+template <class Uses>
+bool FullOptimizer::unwritten_while_called(const ast::CallExpr& c, uint32_t i,
+                                           const Uses& uses_in_body) const {
+  const Expr& arg = *c.args[i].expr;
+  if (!arg.is_ident()) return false;
+  const ast::Ident& x = arg.as_ident();
+  if (x.ctxt == eval_.unresolved_ctxt || x.sym == "arguments" || !only_here(x)) return false;
+  const usage_analyzer::VarUsage* u = data_->find(ast::to_id(x));
+  // A `let` read in its dead zone throws where it is passed, whether or not
+  // the parameter is read.
+  if (!u || !(u->is_parameter || u->declaration_kind == usage_analyzer::DeclKind::Var))
+    return false;
+  for (const ast::ExprOrSpread& a : c.args) {
+    NameUses w;
+    w.id = ast::to_id(x);
+    w.visit_expr(*a.expr);
+    if (w.written) return false;
+  }
+  return !uses_in_body(x).written;
 }
 
 bool FullOptimizer::invoke_iife_with_params(Expr& e) {
@@ -461,9 +491,10 @@ bool FullOptimizer::invoke_iife_with_params(Expr& e) {
     // A missing argument is `undefined`.
     bool replaced = !uses.written && uses.in_exprs == uses.named &&
                     (!has_arg ? uses.named == 1
-                              : (uses.named == 1 && is_short_literal(*c.args[i].expr)) ||
+                              : (uses.named == 1 && once_literal(*c.args[i].expr)) ||
                                     (steady_name(*c.args[i].expr) &&
-                                     !uses_in_body(c.args[i].expr->as_ident()).written));
+                                     !uses_in_body(c.args[i].expr->as_ident()).written) ||
+                                    (!uses.closures && unwritten_while_called(c, i, uses_in_body)));
     if (replaced) continue;
     if (!may_declare) return false;
     as_var[i] = true;

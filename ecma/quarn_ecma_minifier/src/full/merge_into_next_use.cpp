@@ -787,14 +787,16 @@ bool FullOptimizer::merge_assignment_into(Expr& a, Expr& b) {
   // The only read of x in b.
   if (in_b.n != 1) return false;
   // Names read before the use: ones nobody else sees, or that hold one value
-  // all along (a function declared once).
+  // all along (a function declared once, which holds it from the start
+  // whatever code reads it earlier in the text).
   FirstRead read(id, [this](const ast::Ident& i) {
     if (only_here(i)) return true;
     if (i.ctxt == eval_.unresolved_ctxt || case_lexical_names_.contains(ast::to_id(i)))
       return false;
     const usage_analyzer::VarUsage* v = data_->find(ast::to_id(i));
     return v && v->declared && !v->reassigned && v->declaration_count == 1 &&
-           v->assignment_count <= 1 && !v->used_before_declaration &&
+           v->assignment_count <= 1 &&
+           (!v->used_before_declaration || v->is_function_declaration) &&
            !(v->is_parameter && parameters_aliased_);
   });
   if (read.expr(b) != Walk::Found) return false;
@@ -803,12 +805,34 @@ bool FullOptimizer::merge_assignment_into(Expr& a, Expr& b) {
     Span span = update->span;
     ast::Box<Expr> arg = std::move(update->arg);
     *read.slot = bd::expr_update(op, std::move(arg), {.span = span, .prefix = true});
+  } else if (value_alone_lands(*assign, *u, *x)) {
+    Expr value = std::move(*assign->right);
+    *read.slot = std::move(value);
   } else {
     *read.slot = std::move(a);
   }
   a = bd::expr_invalid({});
   changed_ = true;
   return true;
+}
+
+// Whether `x = v` moved into the only read of x may leave just `v` there:
+// nothing else reads x, nothing else writes it, and `v` reads the same
+// without the assignment around it (a called member would get a `this`,
+// a function would lose its name).
+bool FullOptimizer::value_alone_lands(const ast::AssignExpr& a, const usage_analyzer::VarUsage& u,
+                                      const ast::Ident& x) const {
+  if (a.op != ast::AssignOp::Assign || !options_.unused) return false;
+  if (u.reassigned || u.use_count != 1 || u.recursive_use || !only_here(x)) return false;
+  // Reads of an alias of x read x now: more than the analysis counted.
+  if (alias_targets_.contains(ast::to_id(x))) return false;
+  const Expr& v = *a.right;
+  const bool takes_name =
+      v.is_arrow() || (v.is_fn() && !v.as_fn().ident) || (v.is_class() && !v.as_class().ident);
+  // A global may be undeclared (`typeof` reads it without throwing), and
+  // `eval` called by its own name is a direct eval.
+  if (v.is_ident()) return v.as_ident().ctxt != eval_.unresolved_ctxt && v.as_ident().sym != "eval";
+  return !(v.is_member() || v.is_super_prop() || v.is_opt_chain() || takes_name);
 }
 
 // Adjacent elements of a sequence.

@@ -2,7 +2,7 @@
 // visit, the statement queues, and the visits of functions, classes and the
 // statements that only adjust the context for their children.
 #include "optimizer.h"
-
+#include "../pure/helpers.h"
 #include "quarn/common/internal_error.h"
 #include "quarn/ecma/ast/build_shorthands.h"
 #include "quarn/ecma/utils/directives.h"
@@ -287,27 +287,21 @@ void FullOptimizer::visit_mut_if_stmt(ast::IfStmt& n) {
     return st.is_expr() || st.is_block() || st.is_return() || st.is_throw() || st.is_break() ||
            st.is_continue() || st.is_decl() || st.is_empty();
   };
-  if (n.alt && n.test->is_unary() && n.test->as_unary().op == ast::UnaryOp::Bang &&
-      closed(**n.alt) && !n.cons->is_return() &&
-      !(n.cons->is_continue() && !n.cons->as_continue().label)) {
-    ast::Box<ast::Expr> inner = std::move(n.test->as_unary().arg);
-    n.test = std::move(inner);
-    std::swap(n.cons, *n.alt);
-  }
   // if (a) b; else return;  is  if (!a) return; else b; (the else then goes).
+  // The test is negated the short way: if (a !== b) x; else return; gives
+  // if (a === b) return; x;
   auto exits = [](const ast::Stmt& st) {
     return st.is_return() || (st.is_continue() && !st.as_continue().label);
   };
-  if (n.alt && exits(**n.alt) && !exits(*n.cons) && closed(**n.alt)) {
-    if (n.test->is_unary() && n.test->as_unary().op == ast::UnaryOp::Bang) {
-      ast::Box<ast::Expr> inner = std::move(n.test->as_unary().arg);
-      n.test = std::move(inner);
-    } else {
-      Span span = ast::span_of(*n.test);
-      n.test = b::boxed(b::expr_unary(ast::UnaryOp::Bang, std::move(n.test), {.span = span}));
+  if (n.alt && !exits(*n.cons) && closed(**n.alt)) {
+    if (pure::negation_cost(eval_, *n.test, true, false) < 0) {
+      pure::negate_expr(eval_, *n.test, true, false);
+      std::swap(n.cons, *n.alt);
+    } else if (exits(**n.alt)) {
+      pure::negate_expr(eval_, *n.test, true, false);
+      std::swap(n.cons, *n.alt);
+      changed_ = true;
     }
-    std::swap(n.cons, *n.alt);
-    changed_ = true;
   }
   // if (a) if (b) s;  is  if (a && b) s;
   if (!n.alt && (options_.conditionals || options_.booleans) && n.cons->is_if() &&

@@ -240,6 +240,8 @@ class FullOptimizer final : public ast::VisitMut {
   bool invoke_iife_without_params(ast::Expr& e);
   // Calls of functions with parameters whose arguments can take their place.
   bool invoke_iife_with_params(ast::Expr& e);
+  template <class Uses>
+  bool unwritten_while_called(const ast::CallExpr& c, uint32_t i, const Uses& uses_in_body) const;
   bool steady_name(const ast::Expr& e) const;
   bool names_arguments_around(const ast::Ident& param) const;
   bool alias_target(const ast::Expr& v, const ast::Ident& id) const;
@@ -279,6 +281,8 @@ class FullOptimizer final : public ast::VisitMut {
   void merge_same_name_declarators(ast::Vec<Item>& items);
   bool only_here(const ast::Ident& i) const;
   bool merge_assignment_into(ast::Expr& a, ast::Expr& b);
+  bool value_alone_lands(const ast::AssignExpr& a, const usage_analyzer::VarUsage& u,
+                         const ast::Ident& x) const;
   void merge_assignments_in_seq(ast::SeqExpr& s);
   template <class Item>
   void merge_assignments_across_statements(ast::Vec<Item>& items);

@@ -97,17 +97,24 @@ PureOptimizer::Next PureOptimizer::rewrite_bool_identity(Expr& e) {
   return Next::Go;
 }
 
+// The test negated the short way: !(a !== b) is a === b.
+Expr PureOptimizer::negated(ast::Box<Expr>& test) {
+  negate_expr(eval_, *test, false, false);
+  Expr out = std::move(*test);
+  return out;
+}
+
 // t ? true : a is !!t || a, and the three other constant arms alike.
 PureOptimizer::Next PureOptimizer::rewrite_cond_known_arm(Expr& e) {
   ast::CondExpr* c = e.get_cond();
   Span span = c->span;
   if (auto cons = known_bool(*c->cons)) {
-    Expr test = *cons ? bang(bang(std::move(*c->test), {}), {}) : bang(std::move(*c->test), {});
+    Expr test = *cons ? bang(bang(std::move(*c->test), {}), {}) : negated(c->test);
     e = b::expr_bin(*cons ? BinaryOp::LogicalOr : BinaryOp::LogicalAnd, b::boxed(std::move(test)),
                     std::move(c->alt), {.span = span});
     changed_ = true;
   } else if (auto alt = known_bool(*c->alt)) {
-    Expr test = *alt ? bang(std::move(*c->test), {}) : bang(bang(std::move(*c->test), {}), {});
+    Expr test = *alt ? negated(c->test) : bang(bang(std::move(*c->test), {}), {});
     e = b::expr_bin(*alt ? BinaryOp::LogicalOr : BinaryOp::LogicalAnd, b::boxed(std::move(test)),
                     std::move(c->cons), {.span = span});
     changed_ = true;

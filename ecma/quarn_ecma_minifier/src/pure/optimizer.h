@@ -1169,6 +1169,7 @@ class PureOptimizer final : public ast::LeafSkippingVisitMut<ast::VisitMut> {
   Next rewrite_delete(Expr& e);
   Next rewrite_bool_identity(Expr& e);
   Next rewrite_cond_known_arm(Expr& e);
+  Expr negated(ast::Box<Expr>& test);
   Next rewrite_cond_shared_alt(Expr& e);
   Next rewrite_not_equal(Expr& e);
   Next rewrite_cond_to_bool(Expr& e);
