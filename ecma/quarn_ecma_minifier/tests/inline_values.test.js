@@ -45,6 +45,8 @@ test('constants given once at the top of a body are copied into later reads', ()
     [on, 'var top = 1; log(top);', 'var top=1;log(top);'],
     [{ ...on, toplevel: true }, 'var top = 1; log(top);', 'var top=1;log(1);'],
     [{ ...on, toplevel: true, top_retain: ['top'] }, 'var top = 1; log(top);', 'var top=1;log(top);'],
+    // There any code may call a function through the global object.
+    [{ ...on, toplevel: true }, 'this.g(); var a = 1; function g() { log(a); }', 'this.g();var a=1;function g(){log(a)}'],
   ], 'log(f(1));');
 });
 

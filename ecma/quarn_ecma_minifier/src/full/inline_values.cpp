@@ -191,8 +191,8 @@ struct FunctionDepth : ast::Visit {
 // declaration and run after it. A function made later can only run later. A
 // function declaration of the list itself is made before anything runs: its
 // reads count only when nothing up to the declaration calls it (another
-// module may call an exported one at any time). One walk answers for every
-// name of the list.
+// module may call an exported one at any time, and any code a script's one
+// through the global object). One walk answers for every name of the list.
 struct LateReads final : FunctionDepth {
   struct Entry {
     uint32_t decl = 0;
@@ -204,7 +204,7 @@ struct LateReads final : FunctionDepth {
   FewContexts ctxts;
   IdBits ids;
   uint32_t at = 0;
-  bool module_items = false;
+  bool shared_fns = false;
   const ast::Ident* in_hoisted = nullptr;
   void visit_ident(const ast::Ident& i) override {
     if (!ctxts.may_hold(i.ctxt) || !ids.may_hold(i)) return;
@@ -217,7 +217,7 @@ struct LateReads final : FunctionDepth {
   }
   void visit_fn_decl(const ast::FnDecl& d) override {
     if (depth > 0) return ast::Visit::visit_fn_decl(d);
-    if (module_items) return;
+    if (shared_fns) return;
     const ast::Ident* outer = std::exchange(in_hoisted, &d.ident);
     ast::Visit::visit_fn_decl(d);
     in_hoisted = outer;
@@ -288,10 +288,12 @@ struct LateReadCounts {
   uint32_t next_item = 0;
 
   // The names asked about are declared from item `first` on: reads in items
-  // up to it count for none of them.
-  LateReadCounts(const ast::Vec<Item>& list, uint32_t first, const std::vector<ast::Id>& asked)
+  // up to it count for none of them. A top-level list's function
+  // declarations are open to other code.
+  LateReadCounts(const ast::Vec<Item>& list, uint32_t first, const std::vector<ast::Id>& asked,
+                 bool top_level)
       : items(list) {
-    reads.module_items = !std::is_same_v<Item, Stmt>;
+    reads.shared_fns = top_level;
     const absl::flat_hash_set<ast::Id> asked_ids(asked.begin(), asked.end());
     auto is_asked = [&](const ast::Id& id) { return asked_ids.contains(id); };
     for (uint32_t j = 0; j < items.size(); ++j)
@@ -618,7 +620,7 @@ void FullOptimizer::survey_list_values(ast::Vec<Item>& items) {
   if (!late_asked.empty()) {
     std::vector<ast::Id> asked;
     for (const auto& [index, id] : late_asked) asked.push_back(id);
-    LateReadCounts<Item> late(items, late_asked.front().first, asked);
+    LateReadCounts<Item> late(items, late_asked.front().first, asked, ctx_.at_top_level);
     for (const auto& [index, id] : late_asked)
       if (late.all_late(index, id, data_->find(id)->reference_count)) late_read_ids_.insert(id);
   }
