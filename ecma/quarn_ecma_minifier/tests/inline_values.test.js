@@ -45,8 +45,11 @@ test('constants given once at the top of a body are copied into later reads', ()
     [on, 'var top = 1; log(top);', 'var top=1;log(top);'],
     [{ ...on, toplevel: true }, 'var top = 1; log(top);', 'var top=1;log(1);'],
     [{ ...on, toplevel: true, top_retain: ['top'] }, 'var top = 1; log(top);', 'var top=1;log(top);'],
-    // There any code may call a function through the global object.
+    // There any code may call a function through the global object: only
+    // declarations that run nothing before the value leave its reads late.
     [{ ...on, toplevel: true }, 'this.g(); var a = 1; function g() { log(a); }', 'this.g();var a=1;function g(){log(a)}'],
+    [{ ...on, toplevel: true }, '"use strict"; var o = { k: [1, function () {}] }; var a = 1; function f() { return [o.k[0], a]; }',
+      '"use strict";var o={k:[1,function(){}]};var a=1;function f(){return[o.k[0],1]}'],
   ], 'log(f(1));');
 });
 

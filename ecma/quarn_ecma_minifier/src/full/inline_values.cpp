@@ -191,8 +191,8 @@ struct FunctionDepth : ast::Visit {
 // declaration and run after it. A function made later can only run later. A
 // function declaration of the list itself is made before anything runs: its
 // reads count only when nothing up to the declaration calls it (another
-// module may call an exported one at any time, and any code a script's one
-// through the global object). One walk answers for every name of the list.
+// module may call an exported one at any time). One walk answers for every
+// name of the list.
 struct LateReads final : FunctionDepth {
   struct Entry {
     uint32_t decl = 0;
@@ -267,6 +267,47 @@ struct HoistedCalls final : FunctionDepth {
   }
 };
 
+// Makes a value and runs no code: no call, no property read, no
+// conversion.
+bool makes_only(const Expr& e) {
+  if (e.is_lit() || e.is_fn() || e.is_arrow()) return true;
+  if (e.is_unary()) return is_copyable_value(e);
+  if (e.is_array()) {
+    for (const ast::Option<ast::ExprOrSpread>& el : e.as_array().elems)
+      if (el && (el->spread || !makes_only(*el->expr))) return false;
+    return true;
+  }
+  if (!e.is_object()) return false;
+  for (const ast::PropOrSpread& p : e.as_object().props) {
+    if (!p.is_prop()) return false;
+    // A shorthand reads a name, which may be the global object's getter.
+    const ast::Prop& prop = *p.as_prop();
+    if (prop.is_key_value()) {
+      const ast::KeyValueProp& kv = prop.as_key_value();
+      if (kv.key.is_computed() || !makes_only(*kv.value)) return false;
+      continue;
+    }
+    return false;
+  }
+  return true;
+}
+
+// A statement that runs no code: a function declaration, a directive, or
+// a declaration of values made of literals and functions.
+bool declares_only(const Stmt& s) {
+  if (s.is_empty()) return true;
+  if (s.is_expr()) return s.as_expr().expr->is_lit() && s.as_expr().expr->as_lit().is_str();
+  if (!s.is_decl()) return false;
+  if (s.as_decl().is_fn()) return true;
+  if (!s.as_decl().is_var()) return false;
+  for (const ast::VarDeclarator& d : s.as_decl().as_var()->decls)
+    if (!d.name.is_ident() || (d.init && !makes_only(**d.init))) return false;
+  return true;
+}
+bool declares_only(const ast::ModuleItem&) {
+  return false;
+}
+
 template <class Item>
 void visit_item(ast::Visit& v, const Item& item) {
   if constexpr (std::is_same_v<Item, Stmt>)
@@ -286,14 +327,17 @@ struct LateReadCounts {
   std::vector<bool> reached;
   std::vector<uint32_t> pending;
   uint32_t next_item = 0;
+  bool global_fns = false;
+  std::optional<uint32_t> first_running;
 
   // The names asked about are declared from item `first` on: reads in items
-  // up to it count for none of them. A top-level list's function
-  // declarations are open to other code.
+  // up to it count for none of them. A script's top-level function
+  // declarations are the global object's: code that calls anything may
+  // reach them without naming them.
   LateReadCounts(const ast::Vec<Item>& list, uint32_t first, const std::vector<ast::Id>& asked,
                  bool top_level)
-      : items(list) {
-    reads.shared_fns = top_level;
+      : items(list), global_fns(top_level && std::is_same_v<Item, Stmt>) {
+    reads.shared_fns = !std::is_same_v<Item, Stmt>;
     const absl::flat_hash_set<ast::Id> asked_ids(asked.begin(), asked.end());
     auto is_asked = [&](const ast::Id& id) { return asked_ids.contains(id); };
     for (uint32_t j = 0; j < items.size(); ++j)
@@ -344,6 +388,17 @@ struct LateReadCounts {
     auto it = reads.entries.find(id);
     if (it == reads.entries.end() || it->second.decl != decl || it->second.n != count) return false;
     if (it->second.hoisted.empty()) return true;
+    if (global_fns) {
+      if (!first_running) {
+        first_running = static_cast<uint32_t>(items.size());
+        for (uint32_t j = 0; j < items.size(); ++j)
+          if (!declares_only(items[j])) {
+            first_running = j;
+            break;
+          }
+      }
+      return *first_running > decl;
+    }
     // A later item may have been asked first: what has run by then includes
     // what has by this one.
     run_through(decl);
