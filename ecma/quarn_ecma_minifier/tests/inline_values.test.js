@@ -20,6 +20,19 @@ test('constants given once at the top of a body are copied into later reads', ()
     // Read from a hoisted function, which may run first.
     [on, 'function f() { var r = h(); var a = 1; function h() { return a; } return [r, a]; }',
       'function f(){var r=h();var a=1;function h(){return a}return[r,a]}'],
+    // Or one a call before the value reaches: through another hoisted
+    // function, a closure, or a cycle of them.
+    [on, 'function f() { var r = h(); var a = 1; function h() { return k(); } function k() { return a; } return [r, a]; }',
+      'function f(){var r=h();var a=1;function h(){return k()}function k(){return a}return[r,a]}'],
+    [on, 'function f() { var c = function () { return k(); }; var r = c(); var a = 1; function k() { return a; } return [r, a]; }',
+      'function f(){var c=function(){return k()};var r=c();var a=1;function k(){return a}return[r,a]}'],
+    [on, 'function f() { var r = h(0); var a = 1; function h(n) { return n ? a : k(); } function k() { return h(1); } return [r, a]; }',
+      'function f(){var r=h(0);var a=1;function h(n){return n?a:k()}function k(){return h(1)}return[r,a]}'],
+    // A hoisted function no call before the value reaches reads it after:
+    // one that only other such functions name, or whose earlier callers
+    // call others.
+    [on, 'function f(x) { function h() { return k(x); } function k(y) { return y; } var r = k(x); var a = 1; function g() { return a; } return [r, h(), g()]; }',
+      'function f(x){function h(){return k(x)}function k(y){return y}var r=k(x);var a=1;function g(){return 1}return[r,h(),g()]}'],
     // A declaration under a branch, a name read before it, written again or
     // deleted: each keeps its name.
     [on, 'function f(x) { if (x) { var a = 1; } return a; }', 'function f(x){if(x)var a=1;return a}'],
@@ -32,6 +45,11 @@ test('constants given once at the top of a body are copied into later reads', ()
     [on, 'var top = 1; log(top);', 'var top=1;log(top);'],
     [{ ...on, toplevel: true }, 'var top = 1; log(top);', 'var top=1;log(1);'],
     [{ ...on, toplevel: true, top_retain: ['top'] }, 'var top = 1; log(top);', 'var top=1;log(top);'],
+    // There any code may call a function through the global object: only
+    // declarations that run nothing before the value leave its reads late.
+    [{ ...on, toplevel: true }, 'this.g(); var a = 1; function g() { log(a); }', 'this.g();var a=1;function g(){log(a)}'],
+    [{ ...on, toplevel: true }, '"use strict"; var o = { k: [1, function () {}] }; var a = 1; function f() { return [o.k[0], a]; }',
+      '"use strict";var o={k:[1,function(){}]};var a=1;function f(){return[o.k[0],1]}'],
   ], 'log(f(1));');
 });
 

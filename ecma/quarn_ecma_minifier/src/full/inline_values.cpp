@@ -190,32 +190,35 @@ struct FunctionDepth : ast::Visit {
 // The reads of each name declared in the list that come after its
 // declaration and run after it. A function made later can only run later. A
 // function declaration of the list itself is made before anything runs: its
-// reads count only when no such declaration is named up to the declaration,
-// so none can run before it (another module may call an exported one at any
-// time). One walk answers for every name of the list.
+// reads count only when nothing up to the declaration calls it (another
+// module may call an exported one at any time). One walk answers for every
+// name of the list.
 struct LateReads final : FunctionDepth {
   struct Entry {
     uint32_t decl = 0;
     uint32_t n = 0;
-    bool hoisted_read = false;
+    // The list's function declarations whose bodies read it.
+    std::vector<ast::Id> hoisted;
   };
   absl::flat_hash_map<ast::Id, Entry> entries;
   FewContexts ctxts;
   IdBits ids;
   uint32_t at = 0;
-  bool module_items = false;
-  bool in_hoisted = false;
+  bool shared_fns = false;
+  const ast::Ident* in_hoisted = nullptr;
   void visit_ident(const ast::Ident& i) override {
     if (!ctxts.may_hold(i.ctxt) || !ids.may_hold(i)) return;
     auto it = entries.find(ast::to_id(i));
     if (it == entries.end() || at <= it->second.decl) return;
-    ++it->second.n;
-    it->second.hoisted_read |= in_hoisted;
+    Entry& e = it->second;
+    ++e.n;
+    if (in_hoisted && (e.hoisted.empty() || e.hoisted.back() != ast::to_id(*in_hoisted)))
+      e.hoisted.push_back(ast::to_id(*in_hoisted));
   }
   void visit_fn_decl(const ast::FnDecl& d) override {
     if (depth > 0) return ast::Visit::visit_fn_decl(d);
-    if (module_items) return;
-    bool outer = std::exchange(in_hoisted, true);
+    if (shared_fns) return;
+    const ast::Ident* outer = std::exchange(in_hoisted, &d.ident);
     ast::Visit::visit_fn_decl(d);
     in_hoisted = outer;
   }
@@ -224,23 +227,35 @@ struct LateReads final : FunctionDepth {
   }
 };
 
-// The names of the list's own function declarations, and whether code
-// reads one of them.
-struct HoistedNames final : FunctionDepth {
-  absl::flat_hash_set<ast::Id> names;
+// Which of the list's function declarations each item and each of them
+// names. Such a body runs only when a call reaches it from the code of the
+// items (closures made there included), through the bodies that code
+// names: by the end of item j only those reached from the names of items
+// up to j can have run.
+struct HoistedCalls final : FunctionDepth {
+  absl::flat_hash_map<ast::Id, uint32_t> index;
   FewContexts ctxts;
+  std::vector<std::vector<uint32_t>> named_by_fn;
+  std::vector<std::vector<uint32_t>> named_by_item;
+  std::vector<uint32_t>* out = nullptr;
   bool collecting = true;
-  bool named = false;
   void visit_ident(const ast::Ident& i) override {
-    if (!collecting && ctxts.may_hold(i.ctxt)) named |= names.contains(ast::to_id(i));
+    if (collecting || !ctxts.may_hold(i.ctxt)) return;
+    auto it = index.find(ast::to_id(i));
+    if (it != index.end()) out->push_back(it->second);
   }
   void visit_fn_decl(const ast::FnDecl& d) override {
-    if (depth == 0 && collecting) {
-      names.insert(ast::to_id(d.ident));
+    if (depth > 0) return visit_function(*d.function);
+    if (collecting) {
+      index.try_emplace(ast::to_id(d.ident), static_cast<uint32_t>(index.size()));
       ctxts.add(d.ident.ctxt);
+      return;
     }
     // Its own name is no read.
+    std::vector<uint32_t>* outer =
+        std::exchange(out, &named_by_fn[index.find(ast::to_id(d.ident))->second]);
     visit_function(*d.function);
+    out = outer;
   }
   // Collecting takes names at depth 0 only: nothing inside a function or
   // an arrow adds one.
@@ -250,14 +265,48 @@ struct HoistedNames final : FunctionDepth {
   void visit_arrow_expr(const ast::ArrowExpr& a) override {
     if (!collecting) FunctionDepth::visit_arrow_expr(a);
   }
-  // The first read answers.
-  void visit_stmt(const Stmt& s) override {
-    if (!named) FunctionDepth::visit_stmt(s);
-  }
-  void visit_expr(const Expr& e) override {
-    if (!named) FunctionDepth::visit_expr(e);
-  }
 };
+
+// Makes a value and runs no code: no call, no property read, no
+// conversion.
+bool makes_only(const Expr& e) {
+  if (e.is_lit() || e.is_fn() || e.is_arrow()) return true;
+  if (e.is_unary()) return is_copyable_value(e);
+  if (e.is_array()) {
+    for (const ast::Option<ast::ExprOrSpread>& el : e.as_array().elems)
+      if (el && (el->spread || !makes_only(*el->expr))) return false;
+    return true;
+  }
+  if (!e.is_object()) return false;
+  for (const ast::PropOrSpread& p : e.as_object().props) {
+    if (!p.is_prop()) return false;
+    // A shorthand reads a name, which may be the global object's getter.
+    const ast::Prop& prop = *p.as_prop();
+    if (prop.is_key_value()) {
+      const ast::KeyValueProp& kv = prop.as_key_value();
+      if (kv.key.is_computed() || !makes_only(*kv.value)) return false;
+      continue;
+    }
+    return false;
+  }
+  return true;
+}
+
+// A statement that runs no code: a function declaration, a directive, or
+// a declaration of values made of literals and functions.
+bool declares_only(const Stmt& s) {
+  if (s.is_empty()) return true;
+  if (s.is_expr()) return s.as_expr().expr->is_lit() && s.as_expr().expr->as_lit().is_str();
+  if (!s.is_decl()) return false;
+  if (s.as_decl().is_fn()) return true;
+  if (!s.as_decl().is_var()) return false;
+  for (const ast::VarDeclarator& d : s.as_decl().as_var()->decls)
+    if (!d.name.is_ident() || (d.init && !makes_only(**d.init))) return false;
+  return true;
+}
+bool declares_only(const ast::ModuleItem&) {
+  return false;
+}
 
 template <class Item>
 void visit_item(ast::Visit& v, const Item& item) {
@@ -267,20 +316,28 @@ void visit_item(ast::Visit& v, const Item& item) {
     v.visit_module_item(item);
 }
 
-// The late reads of the names asked about, and the first item that names one
-// of the list's function declarations (sought only when a read in one of them
-// leaves the answer open).
+// The late reads of the names asked about, and the list's function
+// declarations that may have run by the end of an item (sought only when a
+// read in one of them leaves the answer open).
 template <class Item>
 struct LateReadCounts {
   const ast::Vec<Item>& items;
   LateReads reads;
-  std::optional<uint32_t> first_named;
+  std::optional<HoistedCalls> calls;
+  std::vector<bool> reached;
+  std::vector<uint32_t> pending;
+  uint32_t next_item = 0;
+  bool global_fns = false;
+  std::optional<uint32_t> first_running;
 
   // The names asked about are declared from item `first` on: reads in items
-  // up to it count for none of them.
-  LateReadCounts(const ast::Vec<Item>& list, uint32_t first, const std::vector<ast::Id>& asked)
-      : items(list) {
-    reads.module_items = !std::is_same_v<Item, Stmt>;
+  // up to it count for none of them. A script's top-level function
+  // declarations are the global object's: code that calls anything may
+  // reach them without naming them.
+  LateReadCounts(const ast::Vec<Item>& list, uint32_t first, const std::vector<ast::Id>& asked,
+                 bool top_level)
+      : items(list), global_fns(top_level && std::is_same_v<Item, Stmt>) {
+    reads.shared_fns = !std::is_same_v<Item, Stmt>;
     const absl::flat_hash_set<ast::Id> asked_ids(asked.begin(), asked.end());
     auto is_asked = [&](const ast::Id& id) { return asked_ids.contains(id); };
     for (uint32_t j = 0; j < items.size(); ++j)
@@ -288,7 +345,7 @@ struct LateReadCounts {
         for (const ast::VarDeclarator& d : var->decls)
           if (d.name.is_ident() && is_asked(ast::to_id(d.name.as_ident().id))) {
             reads.entries.try_emplace(ast::to_id(d.name.as_ident().id),
-                                      LateReads::Entry{.decl = j});
+                                      LateReads::Entry{.decl = j, .n = 0, .hoisted = {}});
             reads.ctxts.add(d.name.as_ident().id.ctxt);
             reads.ids.add(ast::to_id(d.name.as_ident().id));
           }
@@ -298,26 +355,58 @@ struct LateReadCounts {
     }
   }
 
-  uint32_t first_item_naming_a_declaration() {
-    if (first_named) return *first_named;
-    HoistedNames h;
-    for (const Item& item : items) visit_item(h, item);
-    h.collecting = false;
-    first_named = static_cast<uint32_t>(items.size());
-    for (uint32_t j = 0; j < items.size() && !h.names.empty(); ++j) {
-      visit_item(h, items[j]);
-      if (h.named) {
-        first_named = j;
-        break;
+  void reach(uint32_t f) {
+    if (reached[f]) return;
+    reached[f] = true;
+    pending.push_back(f);
+  }
+
+  // Marks the declarations that may have run by the end of item `last`.
+  void run_through(uint32_t last) {
+    if (!calls) {
+      calls.emplace();
+      for (const Item& item : items) visit_item(*calls, item);
+      calls->collecting = false;
+      calls->named_by_fn.resize(calls->index.size());
+      calls->named_by_item.resize(items.size());
+      for (uint32_t j = 0; j < items.size(); ++j) {
+        calls->out = &calls->named_by_item[j];
+        visit_item(*calls, items[j]);
       }
+      reached.assign(calls->index.size(), false);
     }
-    return *first_named;
+    for (; next_item <= last && next_item < items.size(); ++next_item)
+      for (uint32_t f : calls->named_by_item[next_item]) reach(f);
+    while (!pending.empty()) {
+      uint32_t f = pending.back();
+      pending.pop_back();
+      for (uint32_t g : calls->named_by_fn[f]) reach(g);
+    }
   }
 
   bool all_late(uint32_t decl, const ast::Id& id, uint32_t count) {
     auto it = reads.entries.find(id);
     if (it == reads.entries.end() || it->second.decl != decl || it->second.n != count) return false;
-    return !it->second.hoisted_read || first_item_naming_a_declaration() > decl;
+    if (it->second.hoisted.empty()) return true;
+    if (global_fns) {
+      if (!first_running) {
+        first_running = static_cast<uint32_t>(items.size());
+        for (uint32_t j = 0; j < items.size(); ++j)
+          if (!declares_only(items[j])) {
+            first_running = j;
+            break;
+          }
+      }
+      return *first_running > decl;
+    }
+    // A later item may have been asked first: what has run by then includes
+    // what has by this one.
+    run_through(decl);
+    for (const ast::Id& f : it->second.hoisted) {
+      auto fn = calls->index.find(f);
+      if (fn == calls->index.end() || reached[fn->second]) return false;
+    }
+    return true;
   }
 };
 
@@ -586,7 +675,7 @@ void FullOptimizer::survey_list_values(ast::Vec<Item>& items) {
   if (!late_asked.empty()) {
     std::vector<ast::Id> asked;
     for (const auto& [index, id] : late_asked) asked.push_back(id);
-    LateReadCounts<Item> late(items, late_asked.front().first, asked);
+    LateReadCounts<Item> late(items, late_asked.front().first, asked, ctx_.at_top_level);
     for (const auto& [index, id] : late_asked)
       if (late.all_late(index, id, data_->find(id)->reference_count)) late_read_ids_.insert(id);
   }
