@@ -47,7 +47,8 @@ export const shapes = {
   'nested labelled for (;;) with continue L0': (n) => `${seq(n, (i) => `L${i}:for(;;){`).join('')}if(g())continue L0;${'break}'.repeat(n)}`,
   'nested parameter defaults': (n) => `x=${'function(a='.repeat(n)}0${'){return a}'.repeat(n)};`,
   'unused r = a === 0 ? 0 : ... (toplevel)': (n) =>
-    `var a=g();var r=${Array.from({ length: n }, (_, i) => `a===${i}?${i}:`).join('')}-1;`,
+    `var a=g();var r=${Array.from({ length: n }, (_, i) => `a===${i}?${i}:`).join('')}-1;`,  '(function(){ var a0 = 0; function g0(){ return a0 + g1() } ... log(g0()) })()': (n) =>
+    `(function(){${seq(n, (i) => `var a${i}=${i};function g${i}(){return a${i}+g${i + 1}()}`).join('')}function g${n}(){return 0}log(g0())})();`,
 };
 // Options other than the defaults a shape is timed with.
 export const shapeOptions = {
@@ -93,5 +94,5 @@ export const sizes = {
   'class A { #x = 1; m(o) { return #x in o && ...': 1000,
   'nested labelled for (;;) with continue L0': 1000,
   'nested parameter defaults': 1000,
-  'unused r = a === 0 ? 0 : ... (toplevel)': 1000,
+  'unused r = a === 0 ? 0 : ... (toplevel)': 1000,  '(function(){ var a0 = 0; function g0(){ return a0 + g1() } ... log(g0()) })()': 500,
 };

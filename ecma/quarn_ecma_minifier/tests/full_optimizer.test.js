@@ -210,6 +210,10 @@ test('deep input: steps that ask about what is below them give a result', () => 
     ['{}', `${'do{let x=1;f(()=>x);'.repeat(n / 2)}${'}while(0)'.repeat(n / 2)}`, null],
     ['{}', `x=${'function(a='.repeat(n)}0${'){return a}'.repeat(n)};`, null],
     ['{}', `${'{let a=1;'.repeat(n)}${'x(a);}'.repeat(n)}`, null],
+    // Single-use functions inlined into one another, unwrapped level by level.
+    ...['log(g0())', 'log(String.fromCharCode(g0()))'].map((call) => ['{}',
+      `(function(){${seq(n / 8, (i) => `var a${i}=${i};function g${i}(){return a${i}+g${i + 1}()}`)}function g${n / 8}(){return 0}${call}})();`,
+      [call.includes('String') ? JSON.stringify(String.fromCharCode(499500)) : '499500']]),
   ];
   for (const [options, code, logs] of rows) {
     const out = quarn.minifySync(options, 'a.js', code).code;

@@ -127,18 +127,29 @@ void FullOptimizer::convert_regexp_args(ast::CallExpr& c) {
 void FullOptimizer::evaluate_known_call(Expr& e) {
   ast::CallExpr* c = e.get_call();
   if (!c || !c->callee.is_expr() || ctx_.inside_with) return;
-  for (const ast::ExprOrSpread& a : c->args)
-    if (a.spread || !pure(*a.expr)) return;
+  // The callee first: the arguments' purity costs a walk of each, and most
+  // calls (console.log of a long expression) are none of these.
+  auto args_pure = [&] {
+    // One answer per binary node: a nested `+` chain is not re-read per link.
+    utils::BinFacts facts;
+    utils::BinFacts::Use use(facts, eval_);
+    for (const ast::ExprOrSpread& a : c->args)
+      if (a.spread || !pure(*a.expr)) return false;
+    return true;
+  };
   const Expr& callee = *c->callee.as_expr();
   if (global_named(callee, eval_, "RegExp")) {
-    convert_regexp_args(*c);
+    if (args_pure()) convert_regexp_args(*c);
     return;
   }
   const ast::MemberExpr* m = callee.get_member();
   if (!m || !m->prop.is_ident() || c->args.size() != 1) return;
   Atom method = m->prop.as_ident().sym;
   Span span = c->span;
-  if (global_named(*m->obj, eval_, "String") && method == "fromCharCode") {
+  const bool from_char_code = method == "fromCharCode" && global_named(*m->obj, eval_, "String");
+  const bool keys = method == "keys" && global_named(*m->obj, eval_, "Object");
+  if ((!from_char_code && !keys) || !args_pure()) return;
+  if (from_char_code) {
     utils::PureValue<double> n = utils::expr_cast_to_number(*c->args[0].expr, eval_);
     if (!n.pure || !n.value || !droppable(*c->args[0].expr)) return;
     // The code unit is the number modulo 2^16.
@@ -151,7 +162,7 @@ void FullOptimizer::evaluate_known_call(Expr& e) {
     changed_ = true;
     return;
   }
-  if (global_named(*m->obj, eval_, "Object") && method == "keys" && c->args[0].expr->is_object()) {
+  if (keys && c->args[0].expr->is_object()) {
     const ast::ObjectLit& o = c->args[0].expr->as_object();
     std::vector<std::string> keys;
     for (const ast::PropOrSpread& p : o.props) {
