@@ -63,6 +63,11 @@ test('a function read once moves into its read; one called in place with nothing
     [iife, 'function f(x) { return (function () { return arguments.length; })(); }', 'function f(x){return function(){return arguments.length}()}'],
     [iife, 'function f(x) { return (function () { return () => this; })()(); }', 'function f(x){return(function(){return()=>this})()()}'],
     [iife, 'function f(x) { return (function h() { return typeof h; })(); }', 'function f(x){return function h(){return typeof h}()}'],
+    // What one unwrapped call left is read again by the call around it.
+    [iife, 'function f(x) { return (function () { return 1 + (function () { return x + 2; })(); })(); }', 'function f(x){return 1+(x+2)}'],
+    [iife, 'function f(x) { return (function () { return 1 + (function () { return x; })(this); })(); }', 'function f(x){return function(){return 1+(this,x)}()}'],
+    [iife, 'function f(x) { return (function () { return 1 + (() => this)(); })(); }', 'function f(x){return function(){return 1+this}()}'],
+    [iife, 'function f(x) { return (function h() { return 1 + (function () { return typeof h; })(); })(); }', 'function f(x){return function h(){return 1+typeof h}()}'],
     // Arguments without parameters only run, first; a spread iterates.
     [iife, 'function f(x) { return [(function () { return x; })(g(1), g(2)), (() => x)(g(3))]; }', 'function f(x){return[(g(1),g(2),x),(g(3),x)]}'],
     [iife, 'function f(x) { return (function () { return x; })(...g([1])); }', 'function f(x){return function(){return x}(...g([1]))}'],

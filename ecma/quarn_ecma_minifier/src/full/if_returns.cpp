@@ -228,7 +228,9 @@ void join_nested(ast::Vec<Stmt>& stmts, bool can_work, bool& changed) {
 // Function and arrow bodies: falling off the end returns undefined.
 void FullOptimizer::merge_if_returns(ast::Vec<Stmt>& stmts, bool can_work) {
   if (!options_.if_return) return;
-  std::optional<Expr> cur = join_returning_tail(stmts, can_work, true, changed_);
+  bool joined = false;
+  std::optional<Expr> cur = join_returning_tail(stmts, can_work, true, joined);
+  if (joined) changed_ = true;
   if (!cur) return;
   if (ast::SeqExpr* s = cur->get_seq(); s) {
     bool undefined_tail =

@@ -27,6 +27,13 @@ struct OwnBindings final : ast::Visit {
   // Functions inside (not arrows, which share `this` and `arguments` that
   // an eval may name).
   uint32_t scopes = 0;
+  // Known to hold none of the words (but maybe any name).
+  const Expr* clean = nullptr;
+
+  void visit_expr(const Expr& e) override {
+    if (&e == clean && name == nullptr) return;
+    ast::Visit::visit_expr(e);
+  }
 
   void visit_this_expr(const ast::ThisExpr&) override { found |= function_depth == 0; }
   void visit_super(const ast::Super&) override { found = true; }
@@ -83,6 +90,7 @@ bool FullOptimizer::invoke_iife_without_params(Expr& e) {
   ast::BlockStmt* body = nullptr;
   ast::Box<Expr>* value = nullptr;
   OwnBindings own;
+  if (unwrapped_at_ == changed_.count()) own.clean = unwrapped_;
   if (callee->is_fn()) {
     ast::FnExpr& f = callee->as_fn();
     ast::Function& fn = *f.function;
@@ -155,6 +163,11 @@ bool FullOptimizer::invoke_iife_without_params(Expr& e) {
     e = ast::build::expr_seq({.span = span, .exprs = std::move(exprs)});
   }
   changed_ = true;
+  // What an arrow leaves, and the arguments, may name the `this` around it.
+  if (own.function_bindings && args == 0) {
+    unwrapped_ = &e;
+    unwrapped_at_ = changed_.count();
+  }
   return true;
 }
 
@@ -415,6 +428,8 @@ bool FullOptimizer::invoke_iife_with_params(Expr& e) {
   } else {
     return false;
   }
+  // Without parameters the plain unwrapping applies.
+  if (params.empty()) return false;
   if (body) {
     for (uint32_t i = 0; i < body->stmts.size(); ++i) {
       ast::Stmt& st = body->stmts[i];
@@ -435,8 +450,6 @@ bool FullOptimizer::invoke_iife_with_params(Expr& e) {
   } else {
     own.visit_expr(**value);
   }
-  // Without parameters the plain unwrapping applies.
-  if (params.empty()) return false;
   if (own.found) return false;
   for (uint32_t i = 0; i < params.size(); ++i) {
     if (params[i]->sym == "arguments") return false;

@@ -90,6 +90,29 @@ struct VisitContext {
   bool var_home = false;
 };
 
+// Whether a walk changed the tree, and how many changes it has made since
+// the start: a fact about a subtree stands while the count stays.
+class ChangeFlag {
+ public:
+  ChangeFlag& operator=(bool v) {
+    if (v) ++count_;
+    set_ = v;
+    return *this;
+  }
+  ChangeFlag& operator|=(bool v) {
+    if (v) *this = true;
+    return *this;
+  }
+  // Puts back what an enclosing walk had set, which is no new change.
+  void restore(bool was) { set_ = set_ || was; }
+  operator bool() const { return set_; }
+  uint64_t count() const { return count_; }
+
+ private:
+  bool set_ = false;
+  uint64_t count_ = 0;
+};
+
 class FullOptimizer final : public ast::VisitMut {
  public:
   FullOptimizer(const PassContext& cx, Mark fake_block);
@@ -489,7 +512,12 @@ class FullOptimizer final : public ast::VisitMut {
   bool minus_operand_ = false;
   // The names of the function expressions around the node.
   std::vector<ast::Id> fn_expr_names_;
-  bool changed_ = false;
+  ChangeFlag changed_;
+  // The expression an unwrapped function call left, known to name nothing a
+  // function binds (`this`, `arguments`, ...), while no change came since:
+  // the next call out need not read it again.
+  const ast::Expr* unwrapped_ = nullptr;
+  uint64_t unwrapped_at_ = 0;
 };
 
 // Removes empty statements and variable declarations without declarators,

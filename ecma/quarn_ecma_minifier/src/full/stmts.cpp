@@ -444,7 +444,7 @@ void FullOptimizer::drop_useless_expr_stmt(Stmt& s) {
         const bool was_changed = std::exchange(changed_, false);
         if (!reuse) drop_unused_value(value);
         const bool touched = changed_;
-        changed_ |= was_changed;
+        changed_.restore(was_changed);
         if (!touched) {
           settled_ = SettledChain{
               &*n->left, &*n->right, n->op, cost, ctx_, numeric_vars_.size(), empty_fns_.size()};
@@ -555,7 +555,7 @@ void FullOptimizer::drop_useless_seq(Expr& value) {
     }
   }
   const bool touched = changed_;
-  changed_ |= was_changed;
+  changed_.restore(was_changed);
   if (touched || !value.is_seq()) return;
   exprs = &value.as_seq().exprs;
   // What a search for the next read of a name finds in the new elements.
