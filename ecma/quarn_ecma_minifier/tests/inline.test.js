@@ -47,15 +47,6 @@ test('called functions whose arguments take the place of their parameters', () =
     // write it.
     [on, 'function f(x) { return (function (a) { a.p = 1; a.q++; return a; })(x); }',
       'function f(x){return x.p=1,x.q++,x}'],
-    // A local written before the call, but by nothing while it runs, also
-    // takes the parameter's place; not one an argument writes, nor a `let`
-    // (its dead zone throws where it is passed).
-    [on, 'function f(x) { var y = x; if (x) y = [x]; return (function (a) { log(a); return [a]; })(y); }',
-      'function f(x){var y=x;if(x)y=[x];return log(y),[y]}'],
-    [on, 'function f(x) { var y = x; if (x) y = [x]; return (function (a, b) { return [a, b]; })(y, y = 2); }',
-      'function f(x){var y=x;if(x)y=[x];var a,b;return a=y,b=y=2,[a,b]}'],
-    [on, 'function f(x) { let y = x; if (x) y = [x]; return (function (a) { log(a); return [a]; })(y); }',
-      'function f(x){let y=x;if(x)y=[x];var a;return a=y,log(a),[a]}'],
     // A name written by the body or another function, an argument that is
     // no steady name, a parameter read as a shorthand: the parameter becomes
     // a variable too. Left alone: own `this` and `arguments`, a name read

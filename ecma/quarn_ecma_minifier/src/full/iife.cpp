@@ -348,9 +348,8 @@ bool FullOptimizer::steady_name(const Expr& e) const {
 // `(function (a, b) { g(a); return a + b; })(x, 1)` runs as `(g(x), x + 1)`
 // when every parameter is unused (its argument only runs first) or takes
 // its argument in place of its reads: a literal read once, or a
-// local name that keeps its value, or that nothing writes while the call
-// runs, and the body does not write (a missing argument is `void 0` read
-// once). Moving a
+// local name that keeps its value and the body does not write (a missing
+// argument is `void 0` read once). Moving a
 // parameter into the function around as a variable would cost more than
 // the call: the mangler could no longer give it a name other functions use.
 // In a loop, closures made by the body would see a name shared by all runs
@@ -360,31 +359,6 @@ bool FullOptimizer::steady_name(const Expr& e) const {
 bool FullOptimizer::names_arguments_around(const ast::Ident& param) const {
   const usage_analyzer::ScopeData* scope = data_->scope(param.ctxt.value);
   return scope == nullptr || scope->used_arguments;
-}
-
-// Whether argument `i`, a local of this function alone, keeps its value
-// while the call runs: no argument and nothing in the body writes it, and no
-// other function can. Its reads may then stand for the parameter's (a read
-// that comes later reads the same), unless a closure keeps the parameter.
-template <class Uses>
-bool FullOptimizer::unwritten_while_called(const ast::CallExpr& c, uint32_t i,
-                                           const Uses& uses_in_body) const {
-  const Expr& arg = *c.args[i].expr;
-  if (!arg.is_ident()) return false;
-  const ast::Ident& x = arg.as_ident();
-  if (x.ctxt == eval_.unresolved_ctxt || x.sym == "arguments" || !only_here(x)) return false;
-  const usage_analyzer::VarUsage* u = data_->find(ast::to_id(x));
-  // A `let` read in its dead zone throws where it is passed, whether or not
-  // the parameter is read.
-  if (!u || !(u->is_parameter || u->declaration_kind == usage_analyzer::DeclKind::Var))
-    return false;
-  for (const ast::ExprOrSpread& a : c.args) {
-    NameUses w;
-    w.id = ast::to_id(x);
-    w.visit_expr(*a.expr);
-    if (w.written) return false;
-  }
-  return !uses_in_body(x).written;
 }
 
 bool FullOptimizer::invoke_iife_with_params(Expr& e) {
@@ -506,8 +480,7 @@ bool FullOptimizer::invoke_iife_with_params(Expr& e) {
                     (!has_arg ? uses.named == 1
                               : (uses.named == 1 && once_literal(*c.args[i].expr)) ||
                                     (steady_name(*c.args[i].expr) &&
-                                     !uses_in_body(c.args[i].expr->as_ident()).written) ||
-                                    (!uses.closures && unwritten_while_called(c, i, uses_in_body)));
+                                     !uses_in_body(c.args[i].expr->as_ident()).written));
     if (replaced) continue;
     if (!may_declare) return false;
     as_var[i] = true;

@@ -263,8 +263,6 @@ class FullOptimizer final : public ast::VisitMut {
   bool invoke_iife_without_params(ast::Expr& e);
   // Calls of functions with parameters whose arguments can take their place.
   bool invoke_iife_with_params(ast::Expr& e);
-  template <class Uses>
-  bool unwritten_while_called(const ast::CallExpr& c, uint32_t i, const Uses& uses_in_body) const;
   bool steady_name(const ast::Expr& e) const;
   bool names_arguments_around(const ast::Ident& param) const;
   bool alias_target(const ast::Expr& v, const ast::Ident& id) const;
